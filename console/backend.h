@@ -1,0 +1,49 @@
+// What a platform must do for the console: show the screen, deliver keys, keep time, ring.
+#pragma once
+
+#include <string>
+
+namespace morbane {
+
+class ScreenModel;
+
+// Where a backend hands over what the player did.
+class InputSink {
+ public:
+  virtual ~InputSink() = default;
+  // One key, as the character it delivers: one byte, or the two bytes of a full-width
+  // Shift-JIS character. Space is " ", Return "\r", ESC "\x1b", Backspace "\b".
+  virtual void PushKey(std::string character) = 0;
+  // A press of the STOP key. It never becomes a character.
+  virtual void PressStop() = 0;
+};
+
+// The platform behind the console: the SDL window or the headless driver. It shows the screen
+// model it was made with; the console draws into that model and the backend presents it on
+// its own schedule, within one display refresh of a change, whenever the console calls in.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // The game reads the keyboard and no key is waiting. Deliver to `sink` whatever keys and STOP
+  // presses have arrived. With `wait` false this returns at once; with `wait` true it may block
+  // until something arrives (a STOP press alone is enough to return). It may also return with
+  // nothing delivered; the console then asks again.
+  virtual void GatherInput(InputSink& sink, bool wait) = 0;
+
+  // One step of a busy wait costs `ms` milliseconds: the window sleeps that long in all (giving
+  // the processor away) while it keeps noticing STOP presses; the headless driver advances its
+  // virtual clock.
+  virtual void SpendTime(double ms, InputSink& sink) = 0;
+
+  // The time of day in seconds since midnight, with its fraction (0 <= t < 86400).
+  virtual double SecondsOfDay() = 0;
+
+  // One short beep; never blocks.
+  virtual void Bell() = 0;
+
+  // The program has ended with `status`; the final screen is in the model.
+  virtual void ProgramEnded(int status) = 0;
+};
+
+}  // namespace morbane

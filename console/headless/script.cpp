@@ -1,0 +1,221 @@
+// Reading the headless driver's script into events.
+#include "console/headless/script.h"
+
+#include <array>
+#include <utility>
+
+#include "console/sjis.h"
+
+namespace morbane {
+namespace {
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The length of the UTF-8 character at the start of `s`, or 0 when it is not one: a stray or
+// missing continuation byte, an overlong form, a surrogate or a value past U+10FFFF.
+std::size_t Utf8Length(std::string_view s) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char b0 = byte(0);
+  std::size_t length;
+  char32_t value;
+  if (b0 < 0x80) return 1;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    length = 2;
+    value = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    length = 3;
+    value = b0 & 0x0F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    length = 4;
+    value = b0 & 0x07;
+  } else {
+    return 0;
+  }
+  if (s.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+    value = value << 6 | (byte(i) & 0x3F);
+  }
+  if (length == 3 && (value < 0x800 || (value >= 0xD800 && value <= 0xDFFF))) return 0;
+  if (length == 4 && (value < 0x10000 || value > 0x10FFFF)) return 0;
+  return length;
+}
+
+struct LineResult {
+  std::optional<ScriptEvent> event;  // nothing for an ignored line
+  std::string error;                 // empty when the line is good
+};
+
+LineResult Fail(std::string what) {
+  return {std::nullopt, std::move(what)};
+}
+
+LineResult ParseType(std::string_view text, ScriptEvent event) {
+  if (text.empty()) return Fail("type needs the text to type after the space");
+  while (!text.empty()) {
+    const std::size_t length = Utf8Length(text);
+    if (length == 0) return Fail("invalid UTF-8 in the text");
+    const std::string_view character = text.substr(0, length);
+    text.remove_prefix(length);
+    const unsigned char first = static_cast<unsigned char>(character[0]);
+    if (first < 0x20 || first == 0x7F) return Fail("control character in the text (use key)");
+    // ASCII keys give their own byte, whatever a Shift-JIS table makes of \ and ~.
+    if (length == 1) {
+      event.keys.emplace_back(character);
+      continue;
+    }
+    std::string sjis = Sjis(character);
+    const bool fits = sjis.size() == 1 || (sjis.size() == 2 && IsSjisLeadByte(sjis[0]));
+    if (!fits || sjis == "?")
+      return Fail("\"" + std::string(character) + "\" is no Shift-JIS character");
+    event.keys.push_back(std::move(sjis));
+  }
+  return {std::move(event), {}};
+}
+
+LineResult ParseKeys(std::string_view names, ScriptEvent event) {
+  static const std::array<std::pair<std::string_view, std::string_view>, 14> kNames = {{
+      {"Return", "\r"},
+      {"Escape", "\x1b"},
+      {"Space", " "},
+      {"Backspace", "\b"},
+      {"KP0", "0"},
+      {"KP1", "1"},
+      {"KP2", "2"},
+      {"KP3", "3"},
+      {"KP4", "4"},
+      {"KP5", "5"},
+      {"KP6", "6"},
+      {"KP7", "7"},
+      {"KP8", "8"},
+      {"KP9", "9"},
+  }};
+  names = Trim(names);
+  if (names.empty()) return Fail("key needs at least one key name");
+  while (!names.empty()) {
+    std::size_t end = 0;
+    while (end < names.size() && !IsBlank(names[end])) ++end;
+    const std::string_view name = names.substr(0, end);
+    names = Trim(names.substr(end));
+    bool found = false;
+    for (const auto& [known, character] : kNames) {
+      if (name == known) {
+        event.keys.emplace_back(character);
+        found = true;
+        break;
+      }
+    }
+    if (!found) return Fail("unknown key name \"" + std::string(name) + "\"");
+  }
+  return {std::move(event), {}};
+}
+
+LineResult ParseClock(std::string_view value, ScriptEvent event) {
+  value = Trim(value);
+  const auto two = [&](std::size_t at) { return (value[at] - '0') * 10 + (value[at + 1] - '0'); };
+  const bool shaped = value.size() == 8 && value[2] == ':' && value[5] == ':' &&
+                      IsDigit(value[0]) && IsDigit(value[1]) && IsDigit(value[3]) &&
+                      IsDigit(value[4]) && IsDigit(value[6]) && IsDigit(value[7]);
+  if (!shaped) return Fail("clock needs a time HH:MM:SS");
+  const int hours = two(0), minutes = two(3), seconds = two(6);
+  if (hours > 23 || minutes > 59 || seconds > 59)
+    return Fail("clock time out of range (00:00:00 to 23:59:59)");
+  event.seconds_of_day = hours * 3600 + minutes * 60 + seconds;
+  return {std::move(event), {}};
+}
+
+LineResult ParseIdle(std::string_view value, ScriptEvent event) {
+  value = Trim(value);
+  if (value.empty()) return Fail("idle needs a count");
+  std::int64_t count = 0;
+  for (char c : value) {
+    if (!IsDigit(c)) return Fail("idle needs a whole number");
+    count = count * 10 + (c - '0');
+    if (count > kMaxIdleCount) break;
+  }
+  if (count < 1 || count > kMaxIdleCount) return Fail("idle count out of range (1 to 1000000000)");
+  event.count = count;
+  return {std::move(event), {}};
+}
+
+LineResult ParseLine(std::string_view line, int number) {
+  if (Trim(line).empty() || line.front() == '#') return {};
+  if (IsBlank(line.front())) return Fail("a command starts in column 1");
+  const std::size_t space = line.find(' ');
+  const std::string_view command = line.substr(0, space);
+  const bool has_rest = space != std::string_view::npos;
+  const std::string_view rest = has_rest ? line.substr(space + 1) : std::string_view();
+
+  ScriptEvent event;
+  event.line = number;
+  using Kind = ScriptEvent::Kind;
+  if (command == "type") {
+    event.kind = Kind::kType;
+    return ParseType(rest, std::move(event));
+  }
+  if (command == "key") {
+    event.kind = Kind::kKey;
+    return ParseKeys(rest, std::move(event));
+  }
+  if (command == "stop") {
+    if (!Trim(rest).empty()) return Fail("stop takes no argument");
+    event.kind = Kind::kStop;
+    return {std::move(event), {}};
+  }
+  if (command == "clock") {
+    event.kind = Kind::kClock;
+    return ParseClock(rest, std::move(event));
+  }
+  if (command == "idle") {
+    event.kind = Kind::kIdle;
+    return ParseIdle(rest, std::move(event));
+  }
+  if (command == "shot" || command == "text") {
+    event.kind = command == "shot" ? Kind::kShot : Kind::kText;
+    event.path = std::string(Trim(rest));
+    if (event.path.empty()) return Fail(std::string(command) + " needs a file name");
+    return {std::move(event), {}};
+  }
+  return Fail("unknown command \"" + std::string(command) + "\"");
+}
+
+}  // namespace
+
+ParsedScript ParseScript(std::string_view script) {
+  ParsedScript parsed;
+  int number = 0;
+  while (!script.empty()) {
+    ++number;
+    const std::size_t end = script.find('\n');
+    std::string_view line = script.substr(0, end);
+    script.remove_prefix(end == std::string_view::npos ? script.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    LineResult result = ParseLine(line, number);
+    if (!result.error.empty()) {
+      parsed.events.clear();
+      parsed.error = ScriptError{number, std::string(line), std::move(result.error)};
+      return parsed;
+    }
+    if (result.event) parsed.events.push_back(std::move(*result.event));
+  }
+  return parsed;
+}
+
+std::string FormatScriptError(std::string_view script_name, const ScriptError& error) {
+  return std::string(script_name) + ":" + std::to_string(error.line) + ": " + error.what + ": " +
+         error.text;
+}
+
+}  // namespace morbane

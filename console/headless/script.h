@@ -1,0 +1,90 @@
+// The headless driver's script: what the player types and when the screen is recorded.
+//
+//   morbane --headless SCRIPT [--screenshot OUT.png] [--text OUT.txt]
+//
+// Runs the game with no window, no sound and no real waiting. SCRIPT is a file, or "-" for
+// standard input. Time is virtual: every busy-wait step advances it by its cost, nothing sleeps.
+// The time of day starts at 12:00:00.000 and runs on with virtual time, wrapping at midnight.
+// The bell does nothing.
+//
+// The script holds one event a line (lines end in "\n" or "\r\n"). Empty lines, lines of
+// spaces and tabs only, and lines starting with "#" are ignored. A command starts in column 1.
+//
+//   type TEXT        the characters after the first space, exactly as written (further spaces
+//                    included: "type  x" types a Space, then x), each one key, all typed at
+//                    once. UTF-8 in the script; delivered as the game's Shift-JIS characters
+//                    (one byte, or two for a full-width character).
+//   key NAME ...     named keys typed at once, one or more names separated by spaces:
+//                    Return, Escape, Space, Backspace, KP0 .. KP9 (the keypad gives the
+//                    same characters as the digit keys).
+//   stop             one press of the STOP key.
+//   clock HH:MM:SS   sets the time of day (00..23, 00..59, 00..59, two digits each); it runs
+//                    on from there with virtual time.
+//   idle N           the next N reads of the keyboard find no key (1 <= N <= 1000000000).
+//   shot FILE        writes the screen as the player sees it, a 640 x 400 RGB PNG.
+//   text FILE        writes the text layer: 25 lines of UTF-8, trailing spaces removed.
+//                    FILE (for shot and text) is the rest of the line, outer spaces trimmed,
+//                    relative to the current directory.
+//
+// When the game reads the keyboard and no key is waiting, the driver carries out the script's
+// lines in order up to and including the next type, key, stop or idle line; clock, shot and
+// text lines in between take effect at that read. While an idle count is pending, each read
+// uses up one of it, delivers nothing and carries out no lines (the read that reaches the idle
+// line is the first of its N). A read that waits for a key goes on until a key or a STOP press
+// has been delivered or the script has run out.
+//
+// Ending:
+//   - the game ends by itself: --screenshot and --text get the final screen; the exit status
+//     is the program's (0, or 1 after an error of the platform);
+//   - the script has run out and the game reads the keyboard again with no key waiting:
+//     --screenshot and --text get the screen at that moment; exit status 3;
+//   - a malformed script line (unknown command, unknown key name, bad clock, bad count,
+//     missing or extra argument, invalid UTF-8 or a character Shift-JIS cannot hold): a
+//     one-line error naming the line number and the line, exit status 2, before the game
+//     starts. An unreadable script, an unknown option or a missing argument: exit status 2;
+//   - a shot, text, --screenshot or --text file that cannot be written: a one-line error,
+//     exit status 1; the run stops there.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morbane {
+
+struct ScriptEvent {
+  enum class Kind { kType, kKey, kStop, kClock, kIdle, kShot, kText };
+  Kind kind = Kind::kStop;
+  int line = 0;                   // line number in the script, from 1
+  std::vector<std::string> keys;  // type, key: one Shift-JIS character a key
+  int seconds_of_day = 0;         // clock
+  std::int64_t count = 0;         // idle
+  std::string path;               // shot, text
+
+  // type, key, stop and idle are reads of the keyboard; the others run between them.
+  bool IsInput() const {
+    return kind == Kind::kType || kind == Kind::kKey || kind == Kind::kStop || kind == Kind::kIdle;
+  }
+};
+
+inline constexpr std::int64_t kMaxIdleCount = 1000000000;
+
+struct ScriptError {
+  int line = 0;      // line number, from 1
+  std::string text;  // the line as written
+  std::string what;  // what is wrong with it
+};
+
+// Reads a whole script. Returns the events in order, or the first malformed line.
+struct ParsedScript {
+  std::vector<ScriptEvent> events;
+  std::optional<ScriptError> error;
+};
+ParsedScript ParseScript(std::string_view script);
+
+// The error as one line: "NAME:LINE: WHAT: TEXT".
+std::string FormatScriptError(std::string_view script_name, const ScriptError& error);
+
+}  // namespace morbane

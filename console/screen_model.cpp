@@ -1,0 +1,314 @@
+// The screen in memory: drawing, the palette, the text layer and the composed picture.
+#include "console/screen_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "console/font.h"
+#include "console/sjis.h"
+
+namespace morbane {
+
+std::array<std::uint16_t, 16> DefaultPalette() {
+  std::array<std::uint16_t, 16> palette{};
+  for (int colour = 1; colour < 16; ++colour) {
+    if (colour == 8) {
+      palette[8] = 0x777;
+      continue;
+    }
+    const std::uint16_t level = colour < 8 ? 15 : 10;
+    std::uint16_t shade = 0;
+    if (colour & 1) shade |= level;       // blue
+    if (colour & 2) shade |= level << 4;  // green
+    if (colour & 4) shade |= level << 8;  // red
+    palette[colour] = shade;
+  }
+  return palette;
+}
+
+Rgb ShadeToRgb(std::uint16_t shade) {
+  const Rgb r = ((shade >> 8) & 0xF) * 17;
+  const Rgb g = ((shade >> 4) & 0xF) * 17;
+  const Rgb b = (shade & 0xF) * 17;
+  return r << 16 | g << 8 | b;
+}
+
+Rgb TextColourRgb(int colour) {
+  Rgb rgb = 0;
+  if (colour & 1) rgb |= 0x0000FF;
+  if (colour & 2) rgb |= 0x00FF00;
+  if (colour & 4) rgb |= 0xFF0000;
+  return rgb;
+}
+
+ScreenModel::ScreenModel()
+    : plane_(kScreenWidth * kScreenHeight, 0),
+      palette_(DefaultPalette()),
+      cells_(kTextColumns * kTextRows) {}
+
+void ScreenModel::ClearGraphics() {
+  std::fill(plane_.begin(), plane_.end(), 0);
+  ++revision_;
+}
+
+void ScreenModel::DrawLine(int x1, int y1, int x2, int y2, int colour) {
+  // Bresenham, both end points included.
+  const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+  const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+  int err = dx + dy;
+  for (;;) {
+    Plot(x1, y1, colour);
+    if (x1 == x2 && y1 == y2) break;
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x1 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y1 += sy;
+    }
+  }
+  point_x_ = x2;
+  point_y_ = y2;
+  ++revision_;
+}
+
+void ScreenModel::FillBox(int x1, int y1, int x2, int y2, int colour) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, kScreenWidth - 1);
+  y2 = std::min(y2, kScreenHeight - 1);
+  for (int y = y1; y <= y2; ++y)
+    std::fill(plane_.begin() + y * kScreenWidth + x1, plane_.begin() + y * kScreenWidth + x2 + 1,
+              static_cast<std::uint8_t>(colour));
+  point_x_ = x2;
+  point_y_ = y2;
+  ++revision_;
+}
+
+void ScreenModel::DrawCircle(int cx, int cy, float radius, int colour) {
+  // Midpoint circle: a closed outline that a four-way flood fill from the centre cannot leave.
+  const int r = static_cast<int>(std::lround(radius));
+  int x = r, y = 0, err = 1 - r;
+  while (x >= y) {
+    Plot(cx + x, cy + y, colour);
+    Plot(cx + y, cy + x, colour);
+    Plot(cx - y, cy + x, colour);
+    Plot(cx - x, cy + y, colour);
+    Plot(cx - x, cy - y, colour);
+    Plot(cx - y, cy - x, colour);
+    Plot(cx + y, cy - x, colour);
+    Plot(cx + x, cy - y, colour);
+    ++y;
+    if (err < 0) {
+      err += 2 * y + 1;
+    } else {
+      --x;
+      err += 2 * (y - x) + 1;
+    }
+  }
+  point_x_ = cx;
+  point_y_ = cy;
+  ++revision_;
+}
+
+void ScreenModel::FillArea(int x, int y, int fill, int border) {
+  point_x_ = x;
+  point_y_ = y;
+  if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
+  // Scanline fill over four-way neighbours; `seen` keeps it finite when the fill colour is not
+  // the border colour and the area already holds the fill colour.
+  std::vector<bool> seen(plane_.size(), false);
+  auto open = [&](int px, int py) {
+    const int i = py * kScreenWidth + px;
+    return !seen[i] && plane_[i] != border;
+  };
+  std::vector<std::pair<int, int>> stack{{x, y}};
+  while (!stack.empty()) {
+    auto [sx, sy] = stack.back();
+    stack.pop_back();
+    if (!open(sx, sy)) continue;
+    int left = sx, right = sx;
+    while (left > 0 && open(left - 1, sy)) --left;
+    while (right < kScreenWidth - 1 && open(right + 1, sy)) ++right;
+    for (int px = left; px <= right; ++px) {
+      seen[sy * kScreenWidth + px] = true;
+      plane_[sy * kScreenWidth + px] = static_cast<std::uint8_t>(fill);
+    }
+    for (int ny : {sy - 1, sy + 1}) {
+      if (ny < 0 || ny >= kScreenHeight) continue;
+      bool in_run = false;
+      for (int px = left; px <= right; ++px) {
+        const bool o = open(px, ny);
+        if (o && !in_run) stack.emplace_back(px, ny);
+        in_run = o;
+      }
+    }
+  }
+  ++revision_;
+}
+
+void ScreenModel::StoreImage(int x1, int y1, int x2, int y2, ImageRecord& image) const {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  image.width = x2 - x1 + 1;
+  image.height = y2 - y1 + 1;
+  image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x)
+      if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight)
+        image.pixels[(y - y1) * image.width + (x - x1)] = plane_[y * kScreenWidth + x];
+}
+
+void ScreenModel::PutImage(int x, int y, const ImageRecord& image) {
+  for (int iy = 0; iy < image.height; ++iy)
+    for (int ix = 0; ix < image.width; ++ix)
+      Plot(x + ix, y + iy, image.pixels[iy * image.width + ix]);
+  point_x_ = x;
+  point_y_ = y;
+  ++revision_;
+}
+
+void ScreenModel::SetPaletteEntry(int colour, std::uint16_t shade) {
+  palette_[colour] = shade & 0xFFF;
+  ++revision_;
+}
+
+void ScreenModel::ResetPalette() {
+  palette_ = DefaultPalette();
+  ++revision_;
+}
+
+const TextCell& ScreenModel::Cell(int row, int column) const {
+  return cells_[(row - 1) * kTextColumns + (column - 1)];
+}
+
+TextCell& ScreenModel::MutableCell(int row, int column) {
+  return cells_[(row - 1) * kTextColumns + (column - 1)];
+}
+
+void ScreenModel::PlaceCursor(int row, int column) {
+  cursor_row_ = row;
+  cursor_column_ = column;
+}
+
+void ScreenModel::SetTextWindow(int top, int bottom) {
+  window_top_ = top;
+  window_bottom_ = bottom;
+  PlaceCursor(top, 1);
+}
+
+void ScreenModel::ClearText() {
+  std::fill(cells_.begin(), cells_.end(), TextCell{});
+  PlaceCursor(window_top_, 1);
+  ++revision_;
+}
+
+void ScreenModel::PutCell(std::uint16_t code, TextCell::Half half) {
+  // Writing over one half of a full-width character blanks its other half.
+  TextCell& cell = MutableCell(cursor_row_, cursor_column_);
+  if (cell.half == TextCell::kLead && half != TextCell::kLead && cursor_column_ < kTextColumns)
+    MutableCell(cursor_row_, cursor_column_ + 1) = TextCell{' ', cell.colour, TextCell::kSingle};
+  if (cell.half == TextCell::kTrail && half != TextCell::kTrail && cursor_column_ > 1)
+    MutableCell(cursor_row_, cursor_column_ - 1) = TextCell{' ', cell.colour, TextCell::kSingle};
+  cell = TextCell{code, static_cast<std::uint8_t>(text_colour_), half};
+  ++cursor_column_;
+}
+
+void ScreenModel::WriteText(std::string_view sjis) {
+  for (std::size_t i = 0; i < sjis.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(sjis[i]);
+    const bool two = IsSjisLeadByte(byte) && i + 1 < sjis.size();
+    // The cursor rests past column 80 until the next character sends it to the next row.
+    if (cursor_column_ > kTextColumns || (two && cursor_column_ == kTextColumns)) NewLine();
+    if (two) {
+      const auto code =
+          static_cast<std::uint16_t>(byte << 8 | static_cast<unsigned char>(sjis[++i]));
+      PutCell(code, TextCell::kLead);
+      PutCell(code, TextCell::kTrail);
+    } else {
+      PutCell(byte, TextCell::kSingle);
+    }
+  }
+  ++revision_;
+}
+
+void ScreenModel::ScrollWindow() {
+  for (int row = window_top_; row < window_bottom_; ++row)
+    for (int column = 1; column <= kTextColumns; ++column)
+      MutableCell(row, column) = Cell(row + 1, column);
+  for (int column = 1; column <= kTextColumns; ++column)
+    MutableCell(window_bottom_, column) = TextCell{};
+}
+
+void ScreenModel::NewLine() {
+  cursor_column_ = 1;
+  if (cursor_row_ >= window_bottom_)
+    ScrollWindow();
+  else
+    ++cursor_row_;
+  ++revision_;
+}
+
+void ScreenModel::EraseBack() {
+  if (cursor_column_ <= 1) return;
+  const int column = std::min(cursor_column_ - 1, kTextColumns);
+  const bool full = Cell(cursor_row_, column).half == TextCell::kTrail && column > 1;
+  const int first = full ? column - 1 : column;
+  for (int c = first; c <= column; ++c)
+    MutableCell(cursor_row_, c) = TextCell{' ', static_cast<std::uint8_t>(text_colour_)};
+  cursor_column_ = first;
+  ++revision_;
+}
+
+void ScreenModel::Compose(std::vector<Rgb>& out) const {
+  out.resize(plane_.size());
+  std::array<Rgb, 16> shades;
+  for (int i = 0; i < 16; ++i) shades[i] = ShadeToRgb(palette_[i]);
+  for (std::size_t i = 0; i < plane_.size(); ++i) out[i] = shades[plane_[i] & 15];
+
+  for (int row = 1; row <= kTextRows; ++row) {
+    for (int column = 1; column <= kTextColumns; ++column) {
+      const TextCell& cell = Cell(row, column);
+      if (cell.code == ' ' && cell.half == TextCell::kSingle) continue;
+      const Glyph glyph = GlyphFor(cell.code);
+      const Rgb ink = TextColourRgb(cell.colour);
+      const int x0 = (column - 1) * kCellWidth, y0 = (row - 1) * kCellHeight;
+      for (int gy = 0; gy < kCellHeight; ++gy) {
+        std::uint8_t bits;
+        if (!glyph.full_width)
+          bits = glyph.rows[gy];
+        else
+          bits = glyph.rows[gy * 2 + (cell.half == TextCell::kTrail ? 1 : 0)];
+        if (!bits) continue;
+        Rgb* line = &out[(y0 + gy) * kScreenWidth + x0];
+        for (int gx = 0; gx < kCellWidth; ++gx)
+          if (bits & (0x80 >> gx)) line[gx] = ink;
+      }
+    }
+  }
+}
+
+std::string ScreenModel::TextAsUtf8() const {
+  std::string text;
+  for (int row = 1; row <= kTextRows; ++row) {
+    std::string sjis;
+    for (int column = 1; column <= kTextColumns; ++column) {
+      const TextCell& cell = Cell(row, column);
+      if (cell.half == TextCell::kTrail) continue;
+      if (cell.half == TextCell::kLead) sjis.push_back(static_cast<char>(cell.code >> 8));
+      sjis.push_back(static_cast<char>(cell.code & 0xFF));
+    }
+    std::string line = Utf8FromSjis(sjis);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    text += line;
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace morbane

@@ -1,0 +1,106 @@
+// The bell of the window: a short beep on the sound device, played off the game's thread.
+#include "console/sdl/sdl_bell.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace morbane {
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kPitch = 2000;        // near the pitch of the original machine's beeper
+constexpr int kToneSamples = 4800;  // 100 ms
+constexpr int kRampSamples = 96;    // 2 ms at each end, so the beep does not click
+// Silence after the tone: the last block is still in the device when the queue runs dry.
+constexpr int kTailSamples = 9600;
+constexpr std::int16_t kLoudness = 2500;  // quiet
+constexpr int kMostQueued = 3;            // rings beyond this while beeping are dropped
+
+std::vector<std::int16_t> MakeBeep() {
+  std::vector<std::int16_t> samples(kToneSamples + kTailSamples, 0);
+  const int half_period = kRate / kPitch / 2;
+  for (int i = 0; i < kToneSamples; ++i) {
+    const int ramp = std::min({i, kToneSamples - 1 - i, kRampSamples});
+    const int level = kLoudness * ramp / kRampSamples;
+    samples[i] = static_cast<std::int16_t>((i / half_period) % 2 == 0 ? level : -level);
+  }
+  return samples;
+}
+
+SDL_AudioDeviceID OpenDevice() {
+  SDL_AudioSpec want{};
+  want.freq = kRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 1024;
+  SDL_AudioSpec have{};
+  return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts to the device
+}
+
+}  // namespace
+
+BellPlayer::BellPlayer() : beep_(MakeBeep()) {
+  if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
+    silent_ = true;
+    return;
+  }
+  worker_ = std::thread([this] { Work(); });
+}
+
+BellPlayer::~BellPlayer() {
+  {
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+  }
+  wake_.notify_one();
+  if (worker_.joinable()) worker_.join();
+}
+
+void BellPlayer::Ring() {
+  {
+    std::lock_guard lock(mutex_);
+    if (silent_ || rings_ >= kMostQueued) return;
+    ++rings_;
+  }
+  wake_.notify_one();
+}
+
+void BellPlayer::Work() {
+  const auto bytes = static_cast<Uint32>(beep_.size() * sizeof(beep_[0]));
+  std::unique_lock lock(mutex_);
+  while (true) {
+    wake_.wait(lock, [this] { return quit_ || rings_ > 0; });
+    if (quit_) return;
+    lock.unlock();
+    const SDL_AudioDeviceID device = OpenDevice();
+    lock.lock();
+    if (device == 0) {
+      silent_ = true;
+      rings_ = 0;
+      continue;
+    }
+    // Play every ring, then close the device once the queue has run dry.
+    while (!quit_) {
+      if (rings_ > 0) {
+        --rings_;
+        lock.unlock();
+        SDL_QueueAudio(device, beep_.data(), bytes);
+        SDL_PauseAudioDevice(device, 0);
+        lock.lock();
+        continue;
+      }
+      lock.unlock();
+      const bool drained = SDL_GetQueuedAudioSize(device) == 0;
+      lock.lock();
+      if (drained) break;
+      wake_.wait_for(lock, std::chrono::milliseconds(20));
+    }
+    lock.unlock();
+    SDL_CloseAudioDevice(device);
+    lock.lock();
+  }
+}
+
+}  // namespace morbane

@@ -1,0 +1,36 @@
+// The bell of the window: a short beep on the sound device, played off the game's thread.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace morbane {
+
+// Opens the sound device only while a beep plays, so that an idle game streams no silence.
+// Opening a device can take a while, so a worker thread does it and the game never waits.
+// Without a sound device the bell is silent.
+class BellPlayer {
+ public:
+  BellPlayer();  // needs SDL's audio subsystem; without it every ring is silent
+  ~BellPlayer();
+  BellPlayer(const BellPlayer&) = delete;
+  BellPlayer& operator=(const BellPlayer&) = delete;
+
+  void Ring();  // one beep; returns at once
+
+ private:
+  void Work();
+
+  std::vector<std::int16_t> beep_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  int rings_ = 0;
+  bool quit_ = false;
+  bool silent_ = false;  // no sound device: give up for good
+  std::thread worker_;
+};
+
+}  // namespace morbane

@@ -1,0 +1,154 @@
+// The setup dialog: board size, difficulty and stage, seeding, and the stage shown with its line.
+#include "flow/setup.h"
+
+#include <cmath>
+
+#include "console/console.h"
+#include "console/line_parser.h"
+#include "console/sjis.h"
+#include "puzzle/board.h"
+#include "puzzle/stage.h"
+#include "screen/stones.h"
+
+namespace morbane {
+namespace {
+
+void ShowTitleLine() {
+  Console& con = Con();
+  con.SetTextColour(1);
+  con.PlaceCursor(4, 14);
+  con.PrintText("MORBANE ver1.2", true);
+  con.SetTextColour(7);
+}
+
+// The stage number from the clock: hours x minutes x seconds, folded into 0..32767.
+float ClockStageNumber() {
+  Console& con = Con();
+  const float h = TextValue(con.ClockText().substr(0, 2));
+  const float m = TextValue(con.ClockText().substr(3, 2));
+  const float s = TextValue(con.ClockText().substr(6, 2));
+  float p = h * m * s;
+  if (p > 65534)
+    p = p - 65534;
+  else if (p > 32767)
+    p = p - 32767;
+  return p;
+}
+
+}  // namespace
+
+void ClearMessageArea() {
+  Console& con = Con();
+  for (int row = 2; row <= 8; ++row) {
+    con.PlaceCursor(row, 33);
+    con.PrintSpaces(32);
+  }
+}
+
+void AskConfirm() {
+  Console& con = Con();
+  con.PlaceColumn(37);
+  con.SetTextColour(6);
+  con.PrintText("exit?(YorN)", true);
+  con.SetTextColour(7);
+  for (;;) {
+    G.KeyText = con.PollKey();
+    if (G.KeyText == "Y") {
+      G.AskAgain = 0;
+      return;
+    }
+    if (G.KeyText == "N") {
+      G.AskAgain = 1;
+      return;
+    }
+  }
+}
+
+void SetupDialog() {
+  Console& con = Con();
+
+  // Board size, confirmed; "N" starts the dialog over.
+  do {
+    ShowTitleLine();
+    ClearMessageArea();
+    con.PlaceCursor(2, 33);
+    con.PrintText(Sjis("連数選択"), true);
+    float size;
+    do {
+      con.PlaceCursor(4, 37);
+      size = con.AskNumber("(4or6or8)");
+    } while (size != 4 && size != 6 && size != 8);
+    G.BoardSize = static_cast<int>(size);
+    AskConfirm();
+  } while (G.AskAgain == 1);
+  G.Margin = (G.BoardSize < 8 ? 1 : 0) + (G.BoardSize < 6 ? 1 : 0);
+
+  // Difficulty, confirmed; "N" asks the difficulty alone again.
+  con.SetTextColour(7);
+  ClearMessageArea();
+  con.PlaceCursor(2, 33);
+  con.PrintText(Sjis("難易度選択"), true);
+  con.PlaceCursor(4, 35);
+  con.PrintText("eazy   hard", true);
+  do {
+    do {
+      con.PlaceCursor(5, 35);
+      G.Difficulty = con.AskNumber("(1-2-3-4-5)");
+    } while (G.Difficulty < 1 || G.Difficulty > 5);
+    AskConfirm();
+  } while (G.AskAgain == 1);
+
+  // Random or appointed stage; not confirmed.
+  con.SetTextColour(7);
+  ClearMessageArea();
+  con.PlaceCursor(2, 33);
+  con.PrintText(Sjis("面選択"), true);
+  con.PlaceCursor(4, 35);
+  con.PrintText(" 1:random", true);
+  con.PlaceCursor(5, 35);
+  con.PrintText(" 2:appoint", true);
+  do {
+    con.PlaceCursor(6, 35);
+    G.StageMode = con.AskNumber("   (1or2)");
+  } while (G.StageMode < 1 || G.StageMode > 2);
+  con.PlaceCursor(6, 35);
+  con.PrintSpaces(32);
+  // The mark's row and the branch both round halves to the even neighbour, so 1.5 marks row 4
+  // (3 + 1.5 = 4.5) and still takes the appointed branch (1.5 rounds to 2).
+  con.PlaceCursor(static_cast<int>(std::nearbyint(3 + G.StageMode)), 35);
+  con.SetTextColour(4);
+  con.PrintText(">", true);
+  con.SetTextColour(7);
+
+  if (std::nearbyint(G.StageMode) == 1) {
+    G.StageNumber = ClockStageNumber();
+  } else {
+    // The appointed number is not checked against the range the prompt shows.
+    do {
+      con.PlaceCursor(6, 35);
+      G.StageNumber = con.AskNumber("   (1-32767)");
+      AskConfirm();
+    } while (G.AskAgain == 1);
+  }
+
+  G.Rng.Random(-1);
+  G.Rng.SeedRandom(static_cast<double>(G.StageNumber));
+  ClearMessageArea();
+  MarkOutsideSquares();
+  con.ClearText();
+  ShowTitleLine();
+  ClearMessageArea();
+  MakeStage();
+  ShowStartPosition();
+
+  con.SetTextColour(4);
+  con.PlaceCursor(10, 53);
+  con.PrintText("Stage M H", true);
+  con.PlaceCursor(11, 53);
+  con.PrintFormatted(Sjis("#####ｰ#ｰ#"),
+                     {G.StageNumber, static_cast<float>(G.BoardSize), G.Difficulty}, true);
+  con.SetTextColour(7);
+  DrawGoalPanel();
+}
+
+}  // namespace morbane

@@ -1,0 +1,12 @@
+// The setup dialog: board size, difficulty and stage, then the stage is built.
+#pragma once
+
+namespace morbane {
+
+void SetupDialog();
+// Blanks the message area, rows 2 to 8 from column 33.
+void ClearMessageArea();
+// Asks "exit?(YorN)"; AskAgain becomes 0 for Y, 1 for N.
+void AskConfirm();
+
+}  // namespace morbane

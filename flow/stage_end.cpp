@@ -1,0 +1,91 @@
+// The ways out of play: the completion flash, the give-up replay, and the farewell.
+#include "flow/stage_end.h"
+
+#include <cmath>
+
+#include "console/console.h"
+#include "console/sjis.h"
+#include "console/timing.h"
+#include "flow/setup.h"
+#include "puzzle/board.h"
+#include "puzzle/roll.h"
+#include "screen/stones.h"
+
+namespace morbane {
+
+void GiveUp() {
+  Console& con = Con();
+  // Back to the start position, every square of the active square redrawn.
+  for (int x = G.Margin; x <= 7 - G.Margin; ++x) {
+    for (int y = G.Margin; y <= 7 - G.Margin; ++y) {
+      G.Board[x][y] = G.StartBoard[x][y];
+      G.CellX = x;
+      G.CellY = y;
+      DrawCell();
+    }
+  }
+  con.SoundBell();
+
+  // The solution: the scrambling rolls undone, the last one first, one Space each.
+  for (int k = kRollRecordSize - 1; k >= 1; --k) {
+    if (G.RollDX[k] == 0 && G.RollDY[k] == 0) continue;
+    con.PlaceCursor(5, 33);
+    con.SetTextColour(7);
+    con.PrintText("HIT SPACE KEY", true);
+    do {
+      G.KeyText = con.PollKey();
+    } while (G.KeyText != " ");
+    con.PlaceCursor(6, 33);
+    con.SetTextColour(6);
+    // Steps count 1, 2, ... up to the number of rolls made; a fractional difficulty makes
+    // RollCount fractional, and the step numbers stay whole all the same.
+    con.PrintNumber(std::floor(G.RollCount) - static_cast<float>(k) + 1, false);
+    con.PrintText(" TURN", true);
+    G.CursorX = G.RollX[k] + 2 * G.RollDX[k];
+    G.CursorY = G.RollY[k] + 2 * G.RollDY[k];
+    G.DirX = -G.RollDX[k];
+    G.DirY = -G.RollDY[k];
+    RollStone();
+  }
+
+  con.SetTextColour(4);
+  con.PlaceCursor(5, 33);
+  con.PrintText("END  ....HIT RETURN KEY", true);
+  do {
+    G.KeyText = con.WaitKey();
+  } while (G.KeyText != "\r");
+  Farewell();
+}
+
+void StageEnd() {
+  Console& con = Con();
+  ClearMessageArea();
+  con.PlaceCursor(5, 33);
+  con.PrintText(Sjis("完成"), true);
+  con.PlaceCursor(6, 37);
+  con.PrintText("HIT RETURN KEY", true);
+
+  // The unlit lamps pulse green, rising and falling by turns, until Return.
+  for (bool rising = true;; rising = !rising) {
+    for (int c = 0; c <= 12; ++c) {
+      const int level = rising ? c + 3 : 15 - c;
+      con.SetPaletteEntry(G.ColLamp, 16 * level);
+      for (int poll = 1; poll <= 20; ++poll) {
+        G.KeyText = con.PollKey(timing::kFlashPollMs);
+        if (G.KeyText == "\r") Farewell();
+      }
+    }
+  }
+}
+
+void Farewell() {
+  Console& con = Con();
+  con.ClearScreen();
+  con.ResetPalette();
+  con.SetTextColour(7);
+  con.PrintText(Sjis("お疲れ様でした。また遊んでください。 "), true);
+  con.PrintText(Sjis("       ／MORBANE ver1.00   (C)1991 Veldmark System"), true);
+  con.EndProgram();
+}
+
+}  // namespace morbane

@@ -1,0 +1,66 @@
+// The program's start-up sequence, its main loop and the forced quit on STOP.
+#include "flow/start.h"
+
+#include "console/console.h"
+#include "console/sjis.h"
+#include "flow/intro.h"
+#include "flow/setup.h"
+#include "play/turn.h"
+#include "puzzle/board.h"
+#include "screen/frame.h"
+#include "screen/stones.h"
+
+namespace morbane {
+
+void RunGame() {
+  Console& con = Con();
+  con.SetStopHandler(ForcedQuit);
+  con.StopTrapOn();
+  PrepareScreen();
+  ShowIntroduction();
+  // The mode is already selected, so this leaves the introduction's palette entries alone.
+  PrepareScreen();
+  ShowTitle();
+  DrawFrame();
+  MakeStoneImages();
+  SetupDialog();
+
+  // Start of play.
+  G.DrawFlag = 1;
+  G.CursorX = 2;
+  G.CursorY = 2;
+  G.PrevCursorX = G.CursorX;
+  G.PrevCursorY = G.CursorY;
+
+  con.SetTextColour(0);
+  con.PlaceCursor(22, 51);
+  con.PrintText("START ", false);
+  con.SetTextColour(6);
+  con.PrintText(con.ClockText() + "  ", true);
+  con.SetTextColour(7);
+
+  con.FillBox(30 * G.CursorX + 102, 30 * G.CursorY + 142, 30 * G.CursorX + 105,
+              30 * G.CursorY + 145, 4);
+
+  for (;;) PlayTurn();
+}
+
+void PrepareScreen() {
+  Console& con = Con();
+  con.SelectScreenMode(0, 3, 1, 1);
+  con.SetTextSize(80, 25);
+  con.ClearScreen();
+  con.SetTextWindow(1, 25);
+}
+
+void ForcedQuit() {
+  Console& con = Con();
+  con.StopTrapHold();
+  con.ClearScreen();
+  con.ResetPalette();
+  con.SetTextColour(3);
+  con.PrintText(Sjis("強制終了しました　　<< MORBANE ver.1.00 >>   "), true);
+  con.EndProgram();
+}
+
+}  // namespace morbane

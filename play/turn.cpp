@@ -1,0 +1,127 @@
+// The turn loop: cursor mode, the pick, direction mode and the end of a pick.
+#include "play/turn.h"
+
+#include <cmath>
+
+#include "console/console.h"
+#include "console/line_parser.h"
+#include "flow/stage_end.h"
+#include "play/help.h"
+#include "puzzle/board.h"
+#include "puzzle/goal.h"
+#include "puzzle/roll.h"
+
+namespace morbane {
+namespace {
+
+void FillLamp(int x, int y, int colour) {
+  Con().FillBox(102 + 30 * x, 142 + 30 * y, 105 + 30 * x, 145 + 30 * y, colour);
+}
+
+bool InActiveSquare(int x, int y) {
+  return x >= G.Margin && x <= 7 - G.Margin && y >= G.Margin && y <= 7 - G.Margin;
+}
+
+void ShowClockLine() {
+  Console& con = Con();
+  con.SetTextColour(0);
+  con.PlaceCursor(23, 53);
+  con.PrintText("NOW ", false);
+  con.SetTextColour(6);
+  con.PrintText(con.ClockText() + "  ", true);
+  con.SetTextColour(7);
+}
+
+// Cursor mode, until Space on a stone starts a pick.
+void CursorMode() {
+  Console& con = Con();
+  for (;;) {
+    G.KeyText = con.PollKey();
+    if (G.KeyText == " ") {
+      if (G.Board[G.CursorX][G.CursorY] == kStone) return;
+      continue;  // nothing happens, not even the clock
+    }
+    ShowClockLine();
+    if (G.KeyText == "H") GiveUp();
+    if (G.KeyText == "\x1b") ShowHelp();
+    G.KeyValue = TextValue(G.KeyText);
+    if (std::fmod(std::nearbyint(G.KeyValue), 2.0f) != 0 || G.KeyValue < 2 || G.KeyValue > 8)
+      continue;
+    const int key = static_cast<int>(G.KeyValue);
+    if (key == 4) --G.CursorX;
+    if (key == 6) ++G.CursorX;
+    if (key == 8) --G.CursorY;
+    if (key == 2) ++G.CursorY;
+    // A step off the active square lands on (2, 2), which is in it for every board size.
+    if (G.CursorX < 0 || G.CursorX > 7 || G.CursorY < 0 || G.CursorY > 7) {
+      G.CursorX = 2;
+      G.CursorY = 2;
+    } else if (G.Board[G.CursorX][G.CursorY] == kOutside) {
+      G.CursorX = 2;
+      G.CursorY = 2;
+    }
+    FillLamp(G.PrevCursorX, G.PrevCursorY, G.ColLamp);
+    FillLamp(G.CursorX, G.CursorY, 4);
+    G.PrevCursorX = G.CursorX;
+    G.PrevCursorY = G.CursorY;
+  }
+}
+
+// Lights a blue lamp on every square the picked stone may roll to.
+void Pick() {
+  for (G.DirX = -1; G.DirX <= 1; ++G.DirX) {
+    for (G.DirY = -1; G.DirY <= 1; ++G.DirY) {
+      G.CellX = G.CursorX + 2 * G.DirX;
+      G.CellY = G.CursorY + 2 * G.DirY;
+      if (InActiveSquare(G.CellX, G.CellY) && G.Board[G.CellX][G.CellY] == kEmpty) {
+        FillLamp(G.CellX, G.CellY, 1);
+        G.CanRoll[G.DirX + 1][G.DirY + 1] = 1;
+      }
+    }
+  }
+  G.DirX = 0;
+  G.DirY = 0;
+}
+
+// Direction mode: a digit with a lit lamp rolls the stone; Space cancels.
+void DirectionMode() {
+  Console& con = Con();
+  for (;;) {
+    G.KeyText = con.PollKey();
+    if (G.KeyText == " ") return;
+    G.KeyValue = TextValue(G.KeyText);
+    if (G.KeyValue < 1 || G.KeyValue > 9) continue;
+    const int key = static_cast<int>(G.KeyValue);
+    G.DirX = (key == 1 || key == 4 || key == 7) ? -1 : (key == 3 || key == 6 || key == 9) ? 1 : 0;
+    G.DirY = (key >= 7) ? -1 : (key <= 3) ? 1 : 0;
+    if (G.CanRoll[G.DirX + 1][G.DirY + 1] != 1) continue;
+    RollStone();
+    return;
+  }
+}
+
+void EndOfPick() {
+  for (G.DirX = -1; G.DirX <= 1; ++G.DirX) {
+    for (G.DirY = -1; G.DirY <= 1; ++G.DirY) {
+      G.CellX = G.CursorX + 2 * G.DirX;
+      G.CellY = G.CursorY + 2 * G.DirY;
+      if (InActiveSquare(G.CellX, G.CellY)) FillLamp(G.CellX, G.CellY, G.ColLamp);
+      G.CanRoll[G.DirX + 1][G.DirY + 1] = 0;
+    }
+  }
+  G.DirX = 0;
+  G.DirY = 0;
+  FillLamp(G.CursorX, G.CursorY, 4);
+  TestGoal();
+}
+
+}  // namespace
+
+void PlayTurn() {
+  CursorMode();
+  Pick();
+  DirectionMode();
+  EndOfPick();
+}
+
+}  // namespace morbane

@@ -1,0 +1,8 @@
+// The play screen's palette and scenery.
+#pragma once
+
+namespace morbane {
+
+void DrawFrame();
+
+}  // namespace morbane

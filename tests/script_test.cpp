@@ -1,0 +1,139 @@
+// The headless driver's script reader: good lines, ignored lines and malformed lines.
+#include "console/headless/script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace morbane {
+namespace {
+
+using Kind = ScriptEvent::Kind;
+
+struct GoodLine {
+  std::string line;
+  Kind kind;
+  std::vector<std::string> keys = {};
+  int seconds_of_day = 0;
+  std::int64_t count = 0;
+  std::string path = "";
+};
+
+TEST(ScriptTest, ReadsEachKindOfLine) {
+  const std::vector<GoodLine> cases = {
+      {"type abc", Kind::kType, {"a", "b", "c"}},
+      {"type  x", Kind::kType, {" ", "x"}},
+      {"type x ", Kind::kType, {"x", " "}},
+      {"type Y", Kind::kType, {"Y"}},
+      {"type \\~", Kind::kType, {"\\", "~"}},
+      {"type \xE3\x81\x82", Kind::kType, {"\x82\xA0"}},  // hiragana a, full-width
+      {"type \xEF\xBD\xB1", Kind::kType, {"\xB1"}},      // half-width katakana a
+      {"type 1\xE3\x81\x82 ", Kind::kType, {"1", "\x82\xA0", " "}},
+      {"type x\r", Kind::kType, {"x"}},  // a line ended by "\r\n"
+      {"key Return", Kind::kKey, {"\r"}},
+      {"key Escape Space Backspace", Kind::kKey, {"\x1b", " ", "\b"}},
+      {"key KP0 KP9  KP5 ", Kind::kKey, {"0", "9", "5"}},
+      {"stop", Kind::kStop},
+      {"stop ", Kind::kStop},
+      {"clock 00:00:00", Kind::kClock, {}, 0},
+      {"clock 23:59:59", Kind::kClock, {}, 86399},
+      {"clock 09:05:30", Kind::kClock, {}, 9 * 3600 + 5 * 60 + 30},
+      {"idle 1", Kind::kIdle, {}, 0, 1},
+      {"idle 007", Kind::kIdle, {}, 0, 7},
+      {"idle 1000000000", Kind::kIdle, {}, 0, 1000000000},
+      {"shot out.png", Kind::kShot, {}, 0, 0, "out.png"},
+      {"text  dir/a b.txt ", Kind::kText, {}, 0, 0, "dir/a b.txt"},
+  };
+  for (const GoodLine& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ParsedScript parsed = ParseScript(c.line);
+    ASSERT_FALSE(parsed.error) << parsed.error->what;
+    ASSERT_EQ(parsed.events.size(), 1u);
+    const ScriptEvent& event = parsed.events[0];
+    EXPECT_EQ(event.kind, c.kind);
+    EXPECT_EQ(event.line, 1);
+    EXPECT_EQ(event.keys, c.keys);
+    if (c.kind == Kind::kClock) {
+      EXPECT_EQ(event.seconds_of_day, c.seconds_of_day);
+    }
+    if (c.kind == Kind::kIdle) {
+      EXPECT_EQ(event.count, c.count);
+    }
+    EXPECT_EQ(event.path, c.path);
+  }
+}
+
+TEST(ScriptTest, SkipsBlankAndCommentLinesButCountsThem) {
+  const ParsedScript parsed =
+      ParseScript("# the setup\n\n   \t\ntype 4\r\n#type 9\nkey Return\nstop");
+  ASSERT_FALSE(parsed.error);
+  ASSERT_EQ(parsed.events.size(), 3u);
+  EXPECT_EQ(parsed.events[0].line, 4);
+  EXPECT_EQ(parsed.events[0].keys, std::vector<std::string>{"4"});
+  EXPECT_EQ(parsed.events[1].line, 6);
+  EXPECT_EQ(parsed.events[2].line, 7);
+  EXPECT_EQ(parsed.events[2].kind, Kind::kStop);
+  EXPECT_TRUE(ParseScript("").events.empty());
+}
+
+TEST(ScriptTest, RejectsMalformedLines) {
+  struct BadLine {
+    std::string line;
+    std::string reason;  // a part of the message
+  };
+  const std::vector<BadLine> cases = {
+      {"jump 5", "unknown command \"jump\""},
+      {"Type x", "unknown command \"Type\""},
+      {" type x", "column 1"},
+      {"type", "type needs the text"},
+      {"type ", "type needs the text"},
+      {"type a\tb", "control character"},
+      {"type \xFF", "invalid UTF-8"},
+      {"type \xC3", "invalid UTF-8"},             // cut short
+      {"type \xC0\xAF", "invalid UTF-8"},         // overlong
+      {"type \xED\xA0\x80", "invalid UTF-8"},     // a surrogate
+      {"type \xF0\x9F\x98\x80", "no Shift-JIS"},  // an emoji
+      {"key", "at least one key name"},
+      {"key   ", "at least one key name"},
+      {"key Enter", "unknown key name \"Enter\""},
+      {"key Return return", "unknown key name \"return\""},
+      {"key KP10", "unknown key name \"KP10\""},
+      {"stop now", "no argument"},
+      {"clock", "HH:MM:SS"},
+      {"clock 12:00", "HH:MM:SS"},
+      {"clock 1:00:00", "HH:MM:SS"},
+      {"clock 12-00-00", "HH:MM:SS"},
+      {"clock 24:00:00", "out of range"},
+      {"clock 12:60:00", "out of range"},
+      {"clock 12:00:60", "out of range"},
+      {"idle", "needs a count"},
+      {"idle 0", "out of range"},
+      {"idle -1", "whole number"},
+      {"idle 1.5", "whole number"},
+      {"idle 1000000001", "out of range"},
+      {"idle 99999999999999999999999", "out of range"},
+      {"shot", "shot needs a file name"},
+      {"shot   ", "shot needs a file name"},
+      {"text", "text needs a file name"},
+  };
+  for (const BadLine& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ParsedScript parsed = ParseScript("# first\n" + c.line + "\ntype x\n");
+    ASSERT_TRUE(parsed.error);
+    EXPECT_EQ(parsed.error->line, 2);
+    EXPECT_EQ(parsed.error->text, c.line);
+    EXPECT_NE(parsed.error->what.find(c.reason), std::string::npos) << parsed.error->what;
+    EXPECT_TRUE(parsed.events.empty());
+  }
+}
+
+TEST(ScriptTest, ErrorMessageNamesTheScriptTheLineAndItsText) {
+  const ParsedScript parsed = ParseScript("type 6\n\nkey Return\nbogus 1\r\nstop\n");
+  ASSERT_TRUE(parsed.error);
+  EXPECT_EQ(FormatScriptError("play.txt", *parsed.error),
+            "play.txt:4: unknown command \"bogus\": bogus 1");
+}
+
+}  // namespace
+}  // namespace morbane
