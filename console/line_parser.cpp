@@ -41,7 +41,7 @@ std::size_t SkipSpaces(std::string_view text, std::size_t i) {
 }
 
 // Hexadecimal digits, no leading zeros, to a correctly rounded float. The standard conversion
-// works without a locale; only the very long inputs are ruled out beforehand.
+// needs no locale; numbers of more than 128 bits are plainly too large and never reach it.
 Outcome HexToFloat(std::string_view hex, float& value) {
   value = 0;
   if (hex.empty()) return Outcome::kNumber;
@@ -76,8 +76,9 @@ Outcome OctalToFloat(std::string_view octal, float& value) {
 }
 
 // The digits of the mantissa (point removed), the count of them before the point, and the
-// exponent, to a correctly rounded float. Every decimal exponent is brought into a range
-// the conversion can take; what lies beyond it is plainly too large or rounds to zero.
+// exponent, to a correctly rounded float by the standard conversion, which needs no locale.
+// Numbers far outside single precision are settled beforehand, so the exponent handed to the
+// conversion stays small however many exponent digits were typed.
 Outcome DecimalToFloat(std::string_view digits, std::int64_t point, std::int64_t exponent,
                        float& value) {
   value = 0;

@@ -105,9 +105,8 @@ std::string FieldText(float value, std::size_t width) {
     return std::string("%") + (std::signbit(value) && !std::isnan(value) ? "-" : "") +
            NonFiniteBody(value);
   }
-  double whole = std::round(static_cast<double>(value));  // halves away from zero
-  if (whole == 0) whole = 0;                              // -0.4 prints as 0, not -0
-  const bool negative = whole < 0;
+  const double whole = std::round(static_cast<double>(value));  // halves away from zero
+  const bool negative = whole < 0;  // -0.4 rounds to -0, which prints as 0
   const double magnitude = std::fabs(whole);
 
   char buffer[64];

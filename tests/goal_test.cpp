@@ -1,11 +1,12 @@
 // The completion test: any difference inside the active square means not solved.
+#include "puzzle/goal.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
 #include "puzzle/board.h"
-#include "puzzle/goal.h"
 #include "puzzle/stage.h"
 
 namespace morbane {

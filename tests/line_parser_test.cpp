@@ -114,6 +114,8 @@ TEST(ParseAnswerTest, RejectsWhatFollowsTheNumber) {
   ExpectRejected({
       "12abc",
       "1,2",
+      "1,",
+      ",1",
       "1 2",
       "6 x",
       "1e",

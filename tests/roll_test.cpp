@@ -1,11 +1,12 @@
 // The roll: what it does to the board, the square it leaves in CellX/CellY, and undoing it.
+#include "puzzle/roll.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
 #include "puzzle/board.h"
-#include "puzzle/roll.h"
 #include "puzzle/stage.h"
 
 namespace morbane {

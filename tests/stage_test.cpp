@@ -1,4 +1,6 @@
 // Stage generation: the worked stage, difficulties, invariants, golden stages, shortened scrambles.
+#include "puzzle/stage.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "puzzle/board.h"
-#include "puzzle/stage.h"
 
 namespace morbane {
 namespace {
@@ -44,11 +45,14 @@ std::vector<Square> Stones(const std::int8_t (&board)[9][9]) {
 
 std::vector<Roll> Rolls(int count) {
   std::vector<Roll> rolls;
-  for (int k = 1; k <= count; ++k) rolls.push_back({G.RollX[k], G.RollY[k], G.RollDX[k], G.RollDY[k]});
+  for (int k = 1; k <= count; ++k)
+    rolls.push_back({G.RollX[k], G.RollY[k], G.RollDX[k], G.RollDY[k]});
   return rolls;
 }
 
-int RollsMade() { return static_cast<int>(std::floor(G.RollCount)); }
+int RollsMade() {
+  return static_cast<int>(std::floor(G.RollCount));
+}
 
 bool LegalRoll(const std::int8_t (&board)[9][9], int x, int y, int dx, int dy) {
   if (dx == 0 && dy == 0) return false;
@@ -192,7 +196,8 @@ TEST(MakeStage, DifficultyChangesOnlyTheLengthOfTheScramble) {
         const int count = 2 * difficulty * difficulty;
         EXPECT_EQ(G.RollCount, static_cast<float>(count)) << difficulty;
         EXPECT_EQ(Stones(G.Goal), goal) << difficulty;
-        EXPECT_EQ(Rolls(count), std::vector<Roll>(full.begin(), full.begin() + count)) << difficulty;
+        EXPECT_EQ(Rolls(count), std::vector<Roll>(full.begin(), full.begin() + count))
+            << difficulty;
         CheckStageInvariants(name + "/" + std::to_string(difficulty));
       }
     }
@@ -260,7 +265,8 @@ std::vector<std::string> Rows(const std::int8_t (&board)[9][9]) {
   std::vector<std::string> rows;
   for (int y = 0; y <= 7; ++y) {
     std::string row;
-    for (int x = 0; x <= 7; ++x) row += board[x][y] == kStone ? 'o' : board[x][y] == kOutside ? '#' : '.';
+    for (int x = 0; x <= 7; ++x)
+      row += board[x][y] == kStone ? 'o' : board[x][y] == kOutside ? '#' : '.';
     rows.push_back(row);
   }
   return rows;
@@ -273,10 +279,16 @@ struct GoldenCase {
 };
 
 TEST(MakeStage, GoldenStagesStayTheSame) {
-  const GoldenCase cases[] = {{4, 1, 1}, {4, 1, 3}, {6, 983, 3}, {8, 100, 2},
-                              {8, 32767, 5}, {6, 0, 5}, {4, 2, 4},
+  const GoldenCase cases[] = {{4, 1, 1},
+                              {4, 1, 3},
+                              {6, 983, 3},
+                              {8, 100, 2},
+                              {8, 32767, 5},
+                              {6, 0, 5},
+                              {4, 2, 4},
                               // two small-board stages whose goal leaves no stone a roll
-                              {4, 521, 1}, {4, 15976, 5}};
+                              {4, 521, 1},
+                              {4, 15976, 5}};
   for (const auto& c : cases) {
     const std::string name =
         std::to_string(c.size) + "-" + std::to_string(c.stage) + "-" + std::to_string(c.difficulty);
