@@ -13,6 +13,7 @@ namespace morbane {
 std::optional<float> ParseAnswer(std::string_view line);
 
 // The number that a text begins with, by the same syntax; 0 when it begins with no number.
+// A number too large for single precision gives the largest float of its sign.
 float TextValue(std::string_view text);
 
 }  // namespace morbane

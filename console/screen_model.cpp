@@ -174,6 +174,7 @@ void ScreenModel::PutImage(int x, int y, const ImageRecord& image) {
 }
 
 void ScreenModel::SetPaletteEntry(int colour, std::uint16_t shade) {
+  if (palette_[colour] == (shade & 0xFFF)) return;
   palette_[colour] = shade & 0xFFF;
   ++revision_;
 }
@@ -215,7 +216,13 @@ void ScreenModel::PutCell(std::uint16_t code, TextCell::Half half) {
     MutableCell(cursor_row_, cursor_column_ + 1) = TextCell{' ', cell.colour, TextCell::kSingle};
   if (cell.half == TextCell::kTrail && half != TextCell::kTrail && cursor_column_ > 1)
     MutableCell(cursor_row_, cursor_column_ - 1) = TextCell{' ', cell.colour, TextCell::kSingle};
-  cell = TextCell{code, static_cast<std::uint8_t>(text_colour_), half};
+  const TextCell written{code, static_cast<std::uint8_t>(text_colour_), half};
+  // The clock line is printed on every poll of play; only a real change counts as one, so an
+  // idle game does not redraw the window.
+  if (cell.code != written.code || cell.colour != written.colour || cell.half != written.half) {
+    cell = written;
+    ++revision_;
+  }
   ++cursor_column_;
 }
 
@@ -234,7 +241,6 @@ void ScreenModel::WriteText(std::string_view sjis) {
       PutCell(byte, TextCell::kSingle);
     }
   }
-  ++revision_;
 }
 
 void ScreenModel::ScrollWindow() {
@@ -243,6 +249,7 @@ void ScreenModel::ScrollWindow() {
       MutableCell(row, column) = Cell(row + 1, column);
   for (int column = 1; column <= kTextColumns; ++column)
     MutableCell(window_bottom_, column) = TextCell{};
+  ++revision_;
 }
 
 void ScreenModel::NewLine() {
@@ -251,7 +258,6 @@ void ScreenModel::NewLine() {
     ScrollWindow();
   else
     ++cursor_row_;
-  ++revision_;
 }
 
 void ScreenModel::EraseBack() {

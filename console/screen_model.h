@@ -47,7 +47,7 @@ Rgb ShadeToRgb(std::uint16_t shade);
 Rgb TextColourRgb(int colour);
 
 // All drawing happens here; the backends only show the result. Arguments are expected in range:
-// the console checks them before it calls in. Every change bumps Revision().
+// the console checks them before it calls in. Every visible change bumps Revision().
 class ScreenModel {
  public:
   ScreenModel();

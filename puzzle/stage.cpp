@@ -11,12 +11,13 @@ namespace morbane {
 
 namespace {
 
-// Safety net for one search of the scramble: far above the longest search of any stage
-// (board sizes 4, 6, 8, difficulties 1 to 5, stage numbers 0 to 32767).
+// Safety net for one search of the scramble: far above the longest search of any stage (1309
+// attempts, over board sizes 4, 6, 8, difficulties 1 to 5 and stage numbers 0 to 32767).
 constexpr long kMaxAttempts = 100000;
 
 // A draw of n values: the next random number times n in single precision, then its whole part.
-// The product must stay single precision, or some stage numbers would give other stages.
+// The product is rounded to single precision as the game does: for n = 6 or 36 a few random
+// numbers land on the next whole number that way (no seed has been seen to draw one).
 int RandomBelow(int n) {
   const float r = G.Rng.Random(1.0f);
   const float p = r * static_cast<float>(n);
@@ -96,9 +97,9 @@ void MakeStage() {
   G.RollCount = 2.0f * (G.Difficulty * G.Difficulty);
   for (int k = 1; static_cast<float>(k) <= G.RollCount; ++k) {
     // The search redraws until it hits a legal roll, so a position where no stone can roll
-    // (some 4 x 4 stages drop or roll into one) would make it draw for ever. The scramble ends
-    // there instead, with the rolls made so far; the test draws nothing, so every other stage
-    // is unchanged. The attempt limit is only a safety net and ends the scramble the same way.
+    // (ten 4 x 4 stage numbers drop their goal into one) would make it draw for ever. The
+    // scramble ends there instead, with the rolls made so far; the test draws nothing, so every
+    // other stage is unchanged. The attempt limit is only a safety net and ends it the same way.
     if (!AnyRollLeft() || !FindAndMakeRoll(k)) {
       G.RollCount = static_cast<float>(k - 1);
       break;

@@ -190,6 +190,19 @@ TEST(TextLayerTest, LinesWrapAndTheWindowScrolls) {
   EXPECT_EQ(s.Cell(1, 1).half, TextCell::kLead);  // row 2 moved up
 }
 
+TEST(TextLayerTest, ReprintingTheSameTextIsNoChange) {
+  ScreenModel s;
+  s.PlaceCursor(23, 53);
+  s.WriteText("NOW 12:00:00  ");
+  const auto revision = s.Revision();
+  s.PlaceCursor(23, 53);
+  s.WriteText("NOW 12:00:00  ");
+  EXPECT_EQ(s.Revision(), revision);
+  s.PlaceCursor(23, 53);
+  s.WriteText("NOW 12:00:01  ");
+  EXPECT_NE(s.Revision(), revision);
+}
+
 TEST(TextLayerTest, TextFileHasTwentyFiveLinesWithoutTrailingSpaces) {
   ScreenModel s;
   s.PlaceCursor(1, 1);
