@@ -1,0 +1,7 @@
+// The entry point of the web page: the game on the page's canvas.
+#include "console/web/web_backend.h"
+#include "flow/start.h"
+
+int main() {
+  return morbane::RunInPage(morbane::RunGame);
+}

@@ -1,0 +1,172 @@
+// The game on its web page in headless Chromium: a whole run typed on the page's keyboard, each
+// picture on the canvas against the headless driver's picture after the same keys, then STOP.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('fs');
+const path = require('path');
+const h = require('./harness');
+
+// The START and NOW lines: the page's clock is the time of day, while the headless driver's
+// starts at 12:00:00 (and its first shot of play comes before the first NOW line).
+const CLOCK = { x0: 400, y0: 336, x1: 527, y1: 367 };
+// The message panel at the top; during the completion flash the lamps below change colour.
+const MESSAGE_PANEL = { x0: 0, y0: 0, x1: 639, y1: 127 };
+
+// Stage 1 of the 4-board at difficulty 1 is the worked example: the stones (3,2) (3,3) (2,4)
+// (3,4) (4,4) are to become (3,2) (5,2) (4,3) (2,4) (5,5), the cursor starting on (2,2).
+const RUN = [
+  { name: 'intro', keys: [] },
+  { name: 'title', keys: ['Space'] },
+  { name: 'board-size', keys: ['Space'] },
+  // Every kind of key the page turns into a character, echoed by the number input; ESC is
+  // taken but not echoed.
+  { name: 'echo', keys: ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Home', 'PageUp',
+                         'End', 'PageDown', 'Numpad5', 'Numpad0', 'Digit1', 'Shift+KeyA', 'KeyA',
+                         'Shift+Digit1', 'Escape'] },
+  { name: 'echo-erased', keys: Array(14).fill('Backspace') },
+  { name: 'board-size-confirm', keys: ['Digit4', 'Enter'] },
+  { name: 'difficulty', keys: ['Shift+KeyY'] },
+  { name: 'difficulty-confirm', keys: ['Numpad1', 'NumpadEnter'] },
+  { name: 'stage-mode', keys: ['Shift+KeyY'] },
+  { name: 'stage-number', keys: ['Digit2', 'Enter'] },
+  { name: 'stage-number-confirm', keys: ['Digit1', 'Enter'] },
+  { name: 'start-position', keys: ['Shift+KeyY'], masks: [CLOCK] },
+  { name: 'cursor-on-3-3', keys: ['ArrowRight', 'ArrowDown'], masks: [CLOCK] },
+  { name: 'pick', keys: ['Space'], masks: [CLOCK] },
+  { name: 'roll-over-4-4', keys: ['Numpad3'], masks: [CLOCK] },
+  { name: 'cursor-on-3-4', keys: ['Numpad2'], masks: [CLOCK] },
+  { name: 'pick-again', keys: ['Space'], masks: [CLOCK] },
+  { name: 'completion', keys: ['PageUp'], region: MESSAGE_PANEL, flashing: true },
+  { name: 'farewell', keys: ['Enter'], ended: true },
+];
+
+// The headless driver's pictures after the same characters: one shot whenever the game reads
+// the keyboard after a step's keys, the last one the final screen.
+function headlessPictures(steps, name) {
+  const lines = [];
+  steps.forEach((step, i) => {
+    for (const key of step.keys) lines.push(h.scriptLine(h.CHARACTER[key]));
+    if (i + 1 < steps.length) lines.push(`shot @${step.name}.png`);
+  });
+  const dir = h.runHeadless(lines, name);
+  fs.renameSync(path.join(dir, 'final.png'), path.join(dir, `${steps.at(-1).name}.png`));
+  return dir;
+}
+
+async function expectSamePicture(page, file, options, label) {
+  const rgba = await h.canvasPixels(page);
+  const { count, first } = h.differences(rgba, h.readPng(file), options);
+  if (count === 0) return;
+  const kept = path.join(h.outputFolder('page'), `${label}.ppm`);
+  h.keepPicture(rgba, kept);
+  assert.fail(`${label}: ${count} pixels differ, first ${first}; the page's picture is ${kept}, ` +
+              `the headless driver's ${file}`);
+}
+
+test('a whole run on the page matches the headless driver', async (t) => {
+  const pictures = headlessPictures(RUN, 'run');
+  const site = await h.openSite();
+  t.after(() => site.close());
+  const page = await site.browser.newPage({ viewport: { width: 1700, height: 1000 } });
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(site.url);
+
+  let typed = 0;
+  for (const step of RUN) {
+    await t.test(step.name, async () => {
+      for (const key of step.keys) await page.keyboard.press(key);
+      typed += step.keys.length;
+      await h.settle(page, typed, { ended: step.ended });
+      // Space, the arrows and the cursor block went to the game, not to scrolling the page.
+      assert.equal(await page.evaluate(() => window.scrollY), 0, 'the page has scrolled');
+      const file = path.join(pictures, `${step.name}.png`);
+      await expectSamePicture(page, file, step, step.name);
+      if (step.flashing) {
+        // The unlit lamps go on pulsing while the game waits for Return.
+        const before = await h.canvasPixels(page);
+        await page.waitForFunction((shown) => window.morbaneState.shown !== shown,
+                                   (await h.state(page)).shown);
+        assert.notDeepEqual(await h.canvasPixels(page), before);
+      }
+    });
+    if (step.name === 'cursor-on-3-3') {
+      await t.test('the clock lines give the time of day', async () => {
+        const text = await page.evaluate(() => window.morbaneText());
+        const now = await page.evaluate(() => {
+          const d = new Date();
+          return d.getHours() * 3600 + d.getMinutes() * 60 + d.getSeconds();
+        });
+        for (const label of ['START', 'NOW']) {
+          const match = text.match(new RegExp(`${label} (\\d\\d):(\\d\\d):(\\d\\d)`));
+          assert.ok(match, `no ${label} line in\n${text}`);
+          const seconds = Number(match[1]) * 3600 + Number(match[2]) * 60 + Number(match[3]);
+          const apart = Math.abs(now - seconds);
+          assert.ok(Math.min(apart, 86400 - apart) <= 60, `${label} ${match[0]} at ${now} s`);
+        }
+      });
+    }
+  }
+
+  await t.test('the page', async () => {
+    const final = await h.state(page);
+    assert.equal(final.ended, true);
+    assert.equal(final.status, 0);
+    assert.equal(final.stops, 0);
+    assert.deepEqual(errors, []);
+    const layout = await page.evaluate(() => {
+      const canvas = document.getElementById('screen');
+      const box = canvas.getBoundingClientRect();
+      return {
+        width: box.width, height: box.height,
+        scrollable: document.documentElement.scrollHeight > window.innerHeight,
+        rendering: getComputedStyle(canvas).imageRendering,
+        focused: document.activeElement === canvas,
+        again: !document.getElementById('again').hidden,
+      };
+    });
+    // 1700 x 1000 leaves room for twice the screen beside the key map.
+    assert.equal(layout.width, 1280);
+    assert.equal(layout.height, 800);
+    assert.equal(layout.rendering, 'pixelated');
+    // The page is long enough that keys could have scrolled it.
+    assert.ok(layout.scrollable);
+    assert.ok(layout.focused);
+    assert.ok(layout.again, 'no New run button after the end');
+
+    // Too narrow for the key map beside twice the screen: once, with the key map below.
+    await page.setViewportSize({ width: 900, height: 700 });
+    await page.waitForFunction(() => document.getElementById('page').classList.contains('stacked'));
+    const width = await page.evaluate(() => document.getElementById('screen').getBoundingClientRect().width);
+    assert.equal(width, 640);
+  });
+});
+
+test('STOP ends the game at once, from the keyboard and from the button', async (t) => {
+  const pictures = h.runHeadless(['stop'], 'stop');
+  const site = await h.openSite();
+  t.after(() => site.close());
+  const page = await site.browser.newPage({ viewport: { width: 1280, height: 900 } });
+  await page.goto(site.url);
+  await h.settle(page, 0);
+
+  const stops = [
+    ['Pause', () => page.keyboard.press('Pause')],
+    ['the STOP button', () => page.click('#stop')],
+  ];
+  for (const [label, press] of stops) {
+    await t.test(label, async () => {
+      await press();
+      const end = await h.settle(page, 0, { ended: true });
+      assert.equal(end.stops, 1);
+      assert.equal(end.status, 0);
+      await expectSamePicture(page, path.join(pictures, 'final.png'), {}, `stop-${label}`);
+      // New run: the game again from its introduction.
+      await Promise.all([page.waitForEvent('load'), page.click('#again')]);
+      await h.settle(page, 0);
+      assert.match(await page.evaluate(() => window.morbaneText()), /V e l d m a r k/);
+    });
+  }
+});

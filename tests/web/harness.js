@@ -1,0 +1,193 @@
+// What the browser tests share: the page served and opened in headless Chromium, the run's state
+// as the page tells it, the canvas read back, and the headless driver's pictures for the same keys.
+'use strict';
+
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const { chromium } = require('playwright-core');
+const { serve } = require('../../tools/serve-web');
+
+const WIDTH = 640;
+const HEIGHT = 400;
+
+function need(name) {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set (run the browser tests with tools/test-web)`);
+  return value;
+}
+
+// The character each key of the page delivers to the game: the same as the window's keys.
+const CHARACTER = {
+  Space: ' ', Enter: '\r', NumpadEnter: '\r', Backspace: '\b', Escape: '\x1b',
+  ArrowUp: '8', ArrowDown: '2', ArrowLeft: '4', ArrowRight: '6',
+  Home: '7', PageUp: '9', End: '1', PageDown: '3',
+  KeyA: 'a', 'Shift+KeyA': 'A', 'Shift+KeyY': 'Y', 'Shift+KeyN': 'N', 'Shift+Digit1': '!',
+};
+for (let d = 0; d <= 9; ++d) {
+  CHARACTER[`Digit${d}`] = String(d);
+  CHARACTER[`Numpad${d}`] = String(d);
+}
+
+// The key script line that types the same character under the headless driver.
+function scriptLine(character) {
+  const named = { ' ': 'Space', '\r': 'Return', '\b': 'Backspace', '\x1b': 'Escape' };
+  if (named[character]) return `key ${named[character]}`;
+  if (/^[0-9]$/.test(character)) return `key KP${character}`;
+  return `type ${character}`;
+}
+
+// The folder for this run's pictures: the headless driver's, and the page's when they differ.
+function outputFolder(name) {
+  const dir = path.join(need('MORBANE_TEST_OUT'), name);
+  fs.mkdirSync(dir, { recursive: true });
+  return dir;
+}
+
+// Runs the headless driver on `lines` (`@` standing for its folder); returns that folder.
+function runHeadless(lines, name) {
+  const dir = outputFolder(name);
+  const script = path.join(dir, 'keys.txt');
+  fs.writeFileSync(script, lines.map((line) => line.replace('@', dir + '/')).join('\n') + '\n');
+  execFileSync(need('MORBANE_HEADLESS'), ['--headless', script, '--screenshot',
+                                           path.join(dir, 'final.png')], { stdio: 'inherit' });
+  return dir;
+}
+
+// The headless driver's PNG files as RGB bytes (8-bit RGB, not interlaced, as it writes them).
+function readPng(file) {
+  const data = fs.readFileSync(file);
+  let offset = 8;
+  let width = 0;
+  let height = 0;
+  const idat = [];
+  while (offset < data.length) {
+    const length = data.readUInt32BE(offset);
+    const type = data.toString('latin1', offset + 4, offset + 8);
+    const body = data.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[9] !== 2 || body[12] !== 0) throw new Error(`${file}: not 8-bit RGB`);
+    } else if (type === 'IDAT') {
+      idat.push(body);
+    }
+    offset += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * 3;
+  const out = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= 3 ? out[y * stride + i - 3] : 0;
+      const b = y > 0 ? out[(y - 1) * stride + i] : 0;
+      const c = i >= 3 && y > 0 ? out[(y - 1) * stride + i - 3] : 0;
+      let predictor = 0;
+      if (filter === 1) predictor = a;
+      else if (filter === 2) predictor = b;
+      else if (filter === 3) predictor = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c;
+        const pa = Math.abs(p - a);
+        const pb = Math.abs(p - b);
+        const pc = Math.abs(p - c);
+        predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      out[y * stride + i] = (line[i] + predictor) & 0xff;
+    }
+  }
+  return { width, height, rgb: out };
+}
+
+// Pixels that differ between the canvas (RGBA) and a headless picture (RGB), outside `masks`
+// and inside `region` (all given as {x0, y0, x1, y1}, ends included).
+function differences(rgba, png, { masks = [], region = null } = {}) {
+  const inside = (x, y, r) => x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1;
+  let count = 0;
+  let first = null;
+  for (let y = 0; y < HEIGHT; ++y) {
+    for (let x = 0; x < WIDTH; ++x) {
+      if (region && !inside(x, y, region)) continue;
+      if (masks.some((m) => inside(x, y, m))) continue;
+      const p = y * WIDTH + x;
+      if (rgba[4 * p] !== png.rgb[3 * p] || rgba[4 * p + 1] !== png.rgb[3 * p + 1] ||
+          rgba[4 * p + 2] !== png.rgb[3 * p + 2]) {
+        if (!first) {
+          first = `(${x},${y}) page ${[...rgba.subarray(4 * p, 4 * p + 3)]} ` +
+                  `headless ${[...png.rgb.subarray(3 * p, 3 * p + 3)]}`;
+        }
+        ++count;
+      }
+    }
+  }
+  return { count, first };
+}
+
+// A picture of the canvas kept for a look when a comparison fails (PPM needs no library).
+function keepPicture(rgba, file) {
+  const rgb = Buffer.alloc(WIDTH * HEIGHT * 3);
+  for (let p = 0; p < WIDTH * HEIGHT; ++p) {
+    rgb[3 * p] = rgba[4 * p];
+    rgb[3 * p + 1] = rgba[4 * p + 1];
+    rgb[3 * p + 2] = rgba[4 * p + 2];
+  }
+  fs.writeFileSync(file, Buffer.concat([Buffer.from(`P6\n${WIDTH} ${HEIGHT}\n255\n`), rgb]));
+}
+
+async function openSite() {
+  const server = await serve(need('MORBANE_SITE'), 0);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await chromium.launch({
+    executablePath: need('MORBANE_CHROMIUM'),
+    args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync'],
+  });
+  return {
+    url,
+    browser,
+    async close() {
+      await browser.close();
+      await new Promise((resolve) => server.close(resolve));
+    },
+  };
+}
+
+const state = (page) => page.evaluate(() => window.morbaneState);
+
+// Waits until the game has taken `typed` keys in all, has come back to read the keyboard and
+// finds nothing, and the canvas shows the model as it is.
+async function settle(page, typed, { ended = false, timeout = 20000 } = {}) {
+  await page.waitForFunction(({ typed, ended }) => {
+    const s = window.morbaneState;
+    return s !== null && s.typed === typed && s.delivered === typed && s.shown === s.revision &&
+           (ended ? s.ended : s.emptyReads >= 1);
+  }, { typed, ended }, { timeout, polling: 10 });
+  return state(page);
+}
+
+// The canvas as RGBA bytes, read back from the page.
+const canvasPixels = async (page) => Buffer.from(await page.evaluate(() => {
+  const canvas = document.getElementById('screen');
+  const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  let text = '';
+  for (let i = 0; i < data.length; i += 0x8000) {
+    text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+  }
+  return btoa(text);
+}), 'base64');
+
+// Processor seconds used so far by each of the browser's processes.
+async function processTimes(browser) {
+  const session = await browser.newBrowserCDPSession();
+  const { processInfo } = await session.send('SystemInfo.getProcessInfo');
+  await session.detach();
+  return processInfo;
+}
+
+module.exports = {
+  WIDTH, HEIGHT, CHARACTER, scriptLine, outputFolder, runHeadless, readPng, differences, keepPicture,
+  openSite, settle, state, canvasPixels, processTimes,
+};
