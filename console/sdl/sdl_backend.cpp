@@ -9,10 +9,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/backend.h"
+#include "console/console.h"
 #include "console/run.h"
 #include "console/screen_model.h"
 #include "console/sdl/sdl_bell.h"
@@ -29,6 +32,11 @@ constexpr int kLongestWaitMs = 100;
 // A busy wait that has fallen this far behind its schedule starts a new one instead of
 // rushing to catch up.
 constexpr Millis kGreatestLag{100.0};
+// A busy wait sleeps only once its schedule is this far ahead, since waking up is what costs an
+// idle game its processor time. A key or a STOP press ends the sleep at once, and a changed
+// screen is still shown at the next refresh.
+constexpr double kShortestSleepMs = 10.0;
+constexpr auto kPumpInterval = std::chrono::milliseconds(1);
 // The final screen stays this long unless a key or the close button ends it sooner.
 constexpr auto kFinalScreenHold = std::chrono::seconds(2);
 
@@ -73,13 +81,7 @@ class SdlBackend final : public Backend {
     bool delivered = Drain(sink);
     PresentIfDue();
     if (!wait || delivered) return;
-    int timeout = kLongestWaitMs;
-    if (Dirty()) timeout = std::clamp(MillisUntil(NextPresent()), 1, timeout);
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, timeout) != 0) {
-      Handle(event, sink);
-      Drain(sink);
-    }
+    WaitForEvents(kLongestWaitMs, sink);
     PresentIfDue();
   }
 
@@ -92,18 +94,14 @@ class SdlBackend final : public Backend {
     due_ += std::chrono::duration_cast<Clock::duration>(Millis(ms));
     Drain(sink);
     PresentIfDue();
-    // Sleep in whole milliseconds only while the schedule is ahead; the fraction carries over
-    // to the next call, so a long run of short steps takes as long as their sum.
-    while (true) {
+    // Sleep in whole milliseconds only while the schedule is well ahead; the rest carries over
+    // to the next call, so a long run of short steps takes as long as their sum. A key cuts the
+    // sleep short so that the game sees it at once; the schedule makes up for it later.
+    bool delivered = false;
+    while (!delivered) {
       const double ahead = Millis(due_ - Clock::now()).count();
-      if (ahead < 1.0) break;
-      int timeout = static_cast<int>(ahead);
-      if (Dirty()) timeout = std::clamp(MillisUntil(NextPresent()), 1, timeout);
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, timeout) != 0) {
-        Handle(event, sink);
-        Drain(sink);
-      }
+      if (ahead < kShortestSleepMs) break;
+      delivered = WaitForEvents(static_cast<int>(ahead), sink);
       PresentIfDue();
     }
   }
@@ -123,6 +121,7 @@ class SdlBackend final : public Backend {
   void ProgramEnded(int /*status*/) override {
     Present();
     WriteFinalText();
+    if (quit_requests_ > 1) return;  // the player insisted; the window goes at once
     // Keys typed before the final screen appeared do not cut it short.
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
@@ -142,20 +141,46 @@ class SdlBackend final : public Backend {
  private:
   // Delivers one event; true when a key or a STOP press reached the sink.
   bool Handle(const SDL_Event& event, InputSink& sink) {
+    // The close button and SIGINT / SIGTERM are the STOP key (one click of the close button
+    // brings a window event and a quit event). A STOP press made while the game waits for a key
+    // acts only once the key is typed, so a second request to quit ends the run at once.
+    if (event.type == SDL_QUIT && ++quit_requests_ > 1) throw ProgramEnd{0};
     if (event.type == SDL_QUIT ||
         (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
-      sink.PressStop();  // the close button and SIGINT / SIGTERM are the STOP key
+      sink.PressStop();
       return true;
     }
     NoteWindowEvent(event);
     return keys_.Translate(event, sink);
   }
 
+  // Delivers what has arrived. Asking the display server costs time and an idle game polls a
+  // thousand times a second, so the server is asked at most once a millisecond; events already
+  // fetched are delivered at once.
   bool Drain(InputSink& sink) {
+    const auto now = Clock::now();
+    if (now - last_pump_ >= kPumpInterval) {
+      SDL_PumpEvents();
+      last_pump_ = now;
+    }
     bool delivered = false;
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) delivered = Handle(event, sink) || delivered;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+      delivered = Handle(event, sink) || delivered;
     return delivered;
+  }
+
+  // Sleeps up to `timeout_ms` (at least 1), waking for the first event and delivering it with
+  // whatever came along; a changed screen cuts the sleep short at the next refresh. True when
+  // a key or a STOP press reached the sink.
+  bool WaitForEvents(int timeout_ms, InputSink& sink) {
+    if (Dirty()) timeout_ms = std::min(timeout_ms, MillisUntil(NextPresent()));
+    SDL_Event event;
+    const bool woken = SDL_WaitEventTimeout(&event, std::max(timeout_ms, 1)) != 0;
+    last_pump_ = Clock::now();
+    if (!woken) return false;
+    const bool delivered = Handle(event, sink);
+    return Drain(sink) || delivered;
   }
 
   void NoteWindowEvent(const SDL_Event& event) {
@@ -196,6 +221,9 @@ class SdlBackend final : public Backend {
   }
 
   void Present() {
+    // The refreshes are counted from the start of a picture, so that its cost does not slow
+    // the pace.
+    last_present_ = Clock::now();
     if (reupload_ || screen_.Revision() != shown_revision_) {
       screen_.Compose(pixels_);
       // Compose gives 0xRRGGBB words, which is the texture's own layout.
@@ -208,7 +236,6 @@ class SdlBackend final : public Backend {
     SDL_RenderClear(video_.renderer);
     SDL_RenderCopy(video_.renderer, video_.texture, nullptr, nullptr);
     SDL_RenderPresent(video_.renderer);
-    last_present_ = Clock::now();
     redraw_ = false;
   }
 
@@ -233,7 +260,9 @@ class SdlBackend final : public Backend {
   Clock::duration frame_{};
   Clock::time_point last_present_{};
   Clock::time_point due_{};
+  Clock::time_point last_pump_{};
   bool scheduled_ = false;
+  int quit_requests_ = 0;
 };
 
 // SDL from SDL_Init to SDL_Quit.
@@ -249,15 +278,57 @@ int CannotOpen(const char* what) {
   return 1;
 }
 
+constexpr const char* kNoDisplay =
+    "morbane: cannot open the window: no display (DISPLAY is not set)\n";
+
+bool IsSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// Drivers that run without showing anything: the player would face a game that is not there.
+bool ShowsNothing(std::string_view driver) {
+  return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
+// Starts SDL's video on a driver that shows a window, unless the player chose one with
+// SDL_VIDEODRIVER. Prints why not and returns false when there is none.
+bool StartVideo() {
+  const bool chosen = IsSet("SDL_VIDEODRIVER");
+  SDL_version version;
+  SDL_GetVersion(&version);
+  // A list of drivers to try is understood from SDL 2.0.22 on.
+  if (!chosen &&
+      SDL_VERSIONNUM(version.major, version.minor, version.patch) >= SDL_VERSIONNUM(2, 0, 22)) {
+    // Wayland is left out when it cannot be reached, which also spares the player its
+    // complaint about XDG_RUNTIME_DIR.
+    const bool wayland = IsSet("WAYLAND_DISPLAY") || IsSet("XDG_RUNTIME_DIR");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
+  }
+  const char* display = IsSet("DISPLAY") ? std::getenv("DISPLAY") : std::getenv("WAYLAND_DISPLAY");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (chosen || display != nullptr)
+      std::fprintf(stderr, "morbane: cannot open the window on display %s: %s\n",
+                   display != nullptr ? display : "(none)", SDL_GetError());
+    else
+      std::fputs(kNoDisplay, stderr);
+    return false;
+  }
+  if (!chosen && ShowsNothing(SDL_GetCurrentVideoDriver())) {
+    std::fputs(kNoDisplay, stderr);
+    SDL_Quit();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int RunInWindow(void (*game)()) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");     // square pixels, nearest neighbour
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // a puzzle may sit idle for long
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return CannotOpen("no video");
+  if (!StartVideo()) return 1;
   SdlSession session;
-  // Without sound the bell is silent; that is no reason to stop.
-  SDL_InitSubSystem(SDL_INIT_AUDIO);
 
   Video video;
   const int scale = WindowScale();

@@ -41,13 +41,7 @@ SDL_AudioDeviceID OpenDevice() {
 
 }  // namespace
 
-BellPlayer::BellPlayer() : beep_(MakeBeep()) {
-  if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
-    silent_ = true;
-    return;
-  }
-  worker_ = std::thread([this] { Work(); });
-}
+BellPlayer::BellPlayer() : beep_(MakeBeep()), worker_([this] { Work(); }) {}
 
 BellPlayer::~BellPlayer() {
   {
@@ -74,7 +68,11 @@ void BellPlayer::Work() {
     wake_.wait(lock, [this] { return quit_ || rings_ > 0; });
     if (quit_) return;
     lock.unlock();
-    const SDL_AudioDeviceID device = OpenDevice();
+    // Sound starts with the first ring, so that a game that never rings keeps no sound threads.
+    // Without a sound card, ALSA fills standard error with complaints when a device is opened;
+    // a list of no devices spares the player that.
+    const bool sound = SDL_WasInit(SDL_INIT_AUDIO) != 0 || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    const SDL_AudioDeviceID device = sound && SDL_GetNumAudioDevices(0) != 0 ? OpenDevice() : 0;
     lock.lock();
     if (device == 0) {
       silent_ = true;

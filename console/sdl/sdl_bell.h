@@ -14,7 +14,7 @@ namespace morbane {
 // Without a sound device the bell is silent.
 class BellPlayer {
  public:
-  BellPlayer();  // needs SDL's audio subsystem; without it every ring is silent
+  BellPlayer();  // SDL must be running; its sound starts at the first ring
   ~BellPlayer();
   BellPlayer(const BellPlayer&) = delete;
   BellPlayer& operator=(const BellPlayer&) = delete;
@@ -30,7 +30,7 @@ class BellPlayer {
   int rings_ = 0;
   bool quit_ = false;
   bool silent_ = false;  // no sound device: give up for good
-  std::thread worker_;
+  std::thread worker_;   // last, so that it starts when the rest is ready
 };
 
 }  // namespace morbane

@@ -39,7 +39,7 @@ char KeypadCharacter(SDL_Scancode code) {
 
 // Keys that type no text. The arrows and the cursor block stand in for the keypad digits of
 // the same place, so that every roll direction can be played on a keyboard without a keypad.
-const char* SpecialCharacter(SDL_Scancode code) {
+const char* NonTextCharacter(SDL_Scancode code) {
   switch (code) {
     case SDL_SCANCODE_RETURN:
     case SDL_SCANCODE_RETURN2:
@@ -108,7 +108,7 @@ bool KeyTranslator::KeyDown(const SDL_KeyboardEvent& key, InputSink& sink) {
     sink.PushKey(std::string(1, c));
     return true;
   }
-  if (const char* c = SpecialCharacter(key.keysym.scancode); c != nullptr) {
+  if (const char* c = NonTextCharacter(key.keysym.scancode); c != nullptr) {
     sink.PushKey(c);
     return true;
   }

@@ -7,7 +7,7 @@
 
 namespace morbane {
 
-// Turns key and text events into characters for the sink. Special keys and the whole keypad are
+// Turns key and text events into characters for the sink. Keys that type no text and the keypad are
 // taken from key events by scancode, so NumLock does not matter; printable characters come from
 // text events, so that Shift, CapsLock and the keyboard layout apply.
 class KeyTranslator {
