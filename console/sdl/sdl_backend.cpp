@@ -2,24 +2,32 @@
 #include "console/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/backend.h"
 #include "console/console.h"
+#include "console/png_writer.h"
 #include "console/run.h"
 #include "console/screen_model.h"
+#include "console/sdl/screenshot_path.h"
 #include "console/sdl/sdl_bell.h"
 #include "console/sdl/sdl_keys.h"
+#include "console/sdl/window_geometry.h"
 
 namespace morbane {
 namespace {
@@ -35,7 +43,7 @@ constexpr Millis kGreatestLag{100.0};
 // A busy wait sleeps only once its schedule is this far ahead, since waking up is what costs an
 // idle game its processor time. A key or a STOP press ends the sleep at once, and a changed
 // screen is still shown at the next refresh.
-constexpr double kShortestSleepMs = 10.0;
+constexpr double kShortestSleepMs = 20.0;
 constexpr auto kPumpInterval = std::chrono::milliseconds(1);
 // The final screen stays this long unless a key or the close button ends it sooner.
 constexpr auto kFinalScreenHold = std::chrono::seconds(2);
@@ -56,14 +64,63 @@ struct Video {
   }
 };
 
-// The largest whole scale at which the window fits on the desktop, at least 1.
-int WindowScale() {
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  // Leave room for the window's frame and title bar.
-  const int scale = std::min((usable.w - 16) / kScreenWidth, (usable.h - 64) / kScreenHeight);
-  return std::max(scale, 1);
+// The smallest the player may make the window; below the screen's size it is shrunk to fit.
+constexpr int kSmallestWidth = kScreenWidth / 4;
+constexpr int kSmallestHeight = kScreenHeight / 4;
+
+// The whole scale the window starts at.
+int WindowScale(int requested) {
+  SDL_Rect usable{};
+  if (requested <= 0 && SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  return StartScale(requested, usable.w, usable.h);
 }
+
+// The trace of keys and pictures asked for by MORBANE_TRACE_FRAMES, for measuring how soon a
+// key shows on the screen. Off unless asked for; a trace that cannot be written is left off.
+class FrameTrace {
+ public:
+  FrameTrace() {
+    const char* path = std::getenv("MORBANE_TRACE_FRAMES");
+    if (path == nullptr || *path == '\0') return;
+    file_ = std::fopen(path, "w");
+    if (file_ == nullptr)
+      std::fprintf(stderr, "morbane: cannot write the frame trace %s: %s\n", path,
+                   std::strerror(errno));
+  }
+  ~FrameTrace() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  FrameTrace(const FrameTrace&) = delete;
+  FrameTrace& operator=(const FrameTrace&) = delete;
+
+  // The game calls in: every key handed over before this has reached it.
+  void CallIn() { keys_seen_ = keys_; }
+  void Key() {
+    ++keys_;
+    Line("key");
+  }
+  void Frame() { Line("frame", true); }
+  // The display refresh that the pictures are paced by.
+  void Refresh(std::chrono::microseconds period) {
+    if (file_ != nullptr)
+      std::fprintf(file_, "refresh %lld\n", static_cast<long long>(period.count()));
+  }
+
+ private:
+  void Line(const char* what, bool with_keys = false) {
+    if (file_ == nullptr) return;
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const long long us = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
+    if (with_keys)
+      std::fprintf(file_, "%s %lld %lld\n", what, us, keys_seen_);
+    else
+      std::fprintf(file_, "%s %lld\n", what, us);
+  }
+
+  std::FILE* file_ = nullptr;
+  long long keys_ = 0;
+  long long keys_seen_ = 0;
+};
 
 int MillisUntil(Clock::time_point when) {
   const double ms = Millis(when - Clock::now()).count();
@@ -78,6 +135,7 @@ class SdlBackend final : public Backend {
   }
 
   void GatherInput(InputSink& sink, bool wait) override {
+    trace_.CallIn();
     bool delivered = Drain(sink);
     PresentIfDue();
     if (!wait || delivered) return;
@@ -86,6 +144,7 @@ class SdlBackend final : public Backend {
   }
 
   void SpendTime(double ms, InputSink& sink) override {
+    trace_.CallIn();
     const auto now = Clock::now();
     if (!scheduled_ || now - due_ > kGreatestLag) {
       due_ = now;
@@ -130,8 +189,12 @@ class SdlBackend final : public Backend {
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, std::clamp(MillisUntil(until), 1, kLongestWaitMs)) != 0) {
         if (event.type == SDL_QUIT) return;
-        if (event.type == SDL_KEYDOWN && event.key.repeat == 0) return;
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) return;
+        // The window's own keys still work on the final screen; a modifier alone, which may be
+        // the start of one of them, does not end it.
+        if (event.type == SDL_KEYDOWN && !WindowKeyDown(event.key) &&
+            !IsModifierKey(event.key.keysym.scancode) && event.key.repeat == 0)
+          return;
         NoteWindowEvent(event);
       }
       if (redraw_) Present();
@@ -151,7 +214,68 @@ class SdlBackend final : public Backend {
       return true;
     }
     NoteWindowEvent(event);
-    return keys_.Translate(event, sink);
+    if (event.type == SDL_KEYDOWN && WindowKeyDown(event.key)) return false;
+    const bool delivered = keys_.Translate(event, sink);
+    if (delivered) trace_.Key();
+    return delivered;
+  }
+
+  // Carries out a key of the window itself; true when `key` is one, which the game never sees.
+  bool WindowKeyDown(const SDL_KeyboardEvent& key) {
+    const WindowKey what = WindowKeyOf(key);
+    if (what == WindowKey::kNone) return false;
+    if (key.repeat != 0) return true;  // a key held down acts once
+    if (what == WindowKey::kFullScreen) ToggleFullScreen();
+    if (what == WindowKey::kSaveScreen) SaveScreen();
+    return true;
+  }
+
+  // Desktop full screen, so that the display's mode stays as it is; SDL gives the window back
+  // its size when full screen is left. The mouse pointer has nothing to do in the game.
+  void ToggleFullScreen() {
+    const bool full = (SDL_GetWindowFlags(video_.window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (SDL_SetWindowFullscreen(video_.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      std::fprintf(stderr, "morbane: cannot %s full screen: %s\n", full ? "leave" : "enter",
+                   SDL_GetError());
+      return;
+    }
+    SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+    redraw_ = true;
+  }
+
+  // The screen as the player sees it, at its own 640 x 400, into the pictures folder under a
+  // name with the time; standard error says where.
+  void SaveScreen() {
+    namespace fs = std::filesystem;
+    std::vector<Rgb> picture;
+    screen_.Compose(picture);
+    const fs::path folder = PicturesFolder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"));
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+      const fs::path path = folder / ScreenshotName(local, attempt);
+      // The name is claimed before it is written, so that neither a file already there nor one
+      // that a link there points to is written over.
+      const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+      if (fd < 0 && errno == EEXIST) continue;
+      if (fd < 0) {
+        std::fprintf(stderr, "morbane: cannot save the screen as %s: %s\n", path.c_str(),
+                     std::strerror(errno));
+        return;
+      }
+      close(fd);
+      std::string error;
+      if (!WritePng(path.string(), picture, kScreenWidth, kScreenHeight, &error)) {
+        std::error_code ignored;
+        fs::remove(path, ignored);
+        std::fprintf(stderr, "morbane: cannot save the screen: %s\n", error.c_str());
+        return;
+      }
+      std::fprintf(stderr, "morbane: the screen is saved in %s\n", path.c_str());
+      return;
+    }
+    std::fprintf(stderr, "morbane: cannot save the screen: no free name in %s\n", folder.c_str());
   }
 
   // Delivers what has arrived. Asking the display server costs time and an idle game polls a
@@ -210,6 +334,7 @@ class SdlBackend final : public Backend {
     if (SDL_GetWindowDisplayMode(video_.window, &mode) == 0 && mode.refresh_rate > 0)
       hz = mode.refresh_rate;
     frame_ = std::chrono::duration_cast<Clock::duration>(Millis(1000.0 / hz));
+    trace_.Refresh(std::chrono::duration_cast<std::chrono::microseconds>(frame_));
   }
 
   bool Dirty() const { return reupload_ || redraw_ || screen_.Revision() != shown_revision_; }
@@ -224,7 +349,8 @@ class SdlBackend final : public Backend {
     // The refreshes are counted from the start of a picture, so that its cost does not slow
     // the pace.
     last_present_ = Clock::now();
-    if (reupload_ || screen_.Revision() != shown_revision_) {
+    const bool changed = reupload_ || screen_.Revision() != shown_revision_;
+    if (changed) {
       screen_.Compose(pixels_);
       // Compose gives 0xRRGGBB words, which is the texture's own layout.
       SDL_UpdateTexture(video_.texture, nullptr, pixels_.data(),
@@ -232,11 +358,17 @@ class SdlBackend final : public Backend {
       shown_revision_ = screen_.Revision();
       reupload_ = false;
     }
+    // Black around the screen, which sits at the largest whole scale that fits.
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(video_.renderer, &w, &h);
+    const PictureRect place = PlacePicture(w, h);
+    const SDL_Rect target{place.x, place.y, place.w, place.h};
     SDL_SetRenderDrawColor(video_.renderer, 0, 0, 0, 255);
     SDL_RenderClear(video_.renderer);
-    SDL_RenderCopy(video_.renderer, video_.texture, nullptr, nullptr);
+    SDL_RenderCopy(video_.renderer, video_.texture, nullptr, &target);
     SDL_RenderPresent(video_.renderer);
     redraw_ = false;
+    if (changed) trace_.Frame();
   }
 
   // The final screen's text goes to standard output as well, without its trailing blank lines.
@@ -252,6 +384,7 @@ class SdlBackend final : public Backend {
   ScreenModel& screen_;
   Video& video_;
   KeyTranslator keys_;
+  FrameTrace trace_;
   BellPlayer bell_;
   std::vector<Rgb> pixels_;
   std::uint64_t shown_revision_ = 0;
@@ -324,26 +457,31 @@ bool StartVideo() {
 
 }  // namespace
 
-int RunInWindow(void (*game)()) {
+int RunInWindow(void (*game)(), const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");     // square pixels, nearest neighbour
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // a puzzle may sit idle for long
+  // The software renderer draws straight into the window's own image, not through a texture of
+  // an accelerated renderer: the screen is small and changes seldom, and so the window starts
+  // sooner and loads no graphics drivers, which would take tens of megabytes.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!StartVideo()) return 1;
   SdlSession session;
 
   Video video;
-  const int scale = WindowScale();
-  video.window =
-      SDL_CreateWindow("MORBANE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                       kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+  const int scale = WindowScale(options.scale);
+  const Uint32 flags = SDL_WINDOW_RESIZABLE |
+                       (options.fullscreen ? Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP} : Uint32{0});
+  video.window = SDL_CreateWindow("MORBANE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  kScreenWidth * scale, kScreenHeight * scale, flags);
   if (video.window == nullptr) return CannotOpen("no window");
-  SDL_SetWindowMinimumSize(video.window, kScreenWidth, kScreenHeight);
-  video.renderer = SDL_CreateRenderer(video.window, -1, 0);
-  if (video.renderer == nullptr)
+  SDL_SetWindowMinimumSize(video.window, kSmallestWidth, kSmallestHeight);
+  if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  // Software unless the player chose a renderer with SDL_RENDER_DRIVER; any renderer at all if
+  // that fails.
+  if (!IsSet("SDL_RENDER_DRIVER"))
     video.renderer = SDL_CreateRenderer(video.window, -1, SDL_RENDERER_SOFTWARE);
+  if (video.renderer == nullptr) video.renderer = SDL_CreateRenderer(video.window, -1, 0);
   if (video.renderer == nullptr) return CannotOpen("no renderer");
-  // The picture keeps its shape: the largest whole scale that fits, black around it.
-  SDL_RenderSetLogicalSize(video.renderer, kScreenWidth, kScreenHeight);
-  SDL_RenderSetIntegerScale(video.renderer, SDL_TRUE);
   video.texture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_RGB888,
                                     SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
   if (video.texture == nullptr) return CannotOpen("no texture");

@@ -85,6 +85,23 @@ std::size_t Utf8Length(unsigned char lead) {
 
 }  // namespace
 
+WindowKey WindowKeyOf(const SDL_KeyboardEvent& key) {
+  const SDL_Scancode code = key.keysym.scancode;
+  if (code == SDL_SCANCODE_F11) return WindowKey::kFullScreen;
+  if ((code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) &&
+      (key.keysym.mod & KMOD_ALT) != 0)
+    return WindowKey::kFullScreen;
+  if (code == SDL_SCANCODE_PRINTSCREEN || code == SDL_SCANCODE_SYSREQ)
+    return WindowKey::kSaveScreen;
+  return WindowKey::kNone;
+}
+
+bool IsModifierKey(SDL_Scancode code) {
+  return (code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI) || code == SDL_SCANCODE_MODE ||
+         code == SDL_SCANCODE_CAPSLOCK || code == SDL_SCANCODE_NUMLOCKCLEAR ||
+         code == SDL_SCANCODE_SCROLLLOCK;
+}
+
 bool KeyTranslator::Translate(const SDL_Event& event, InputSink& sink) {
   const char echo = std::exchange(keypad_echo_, 0);
   switch (event.type) {

@@ -7,6 +7,17 @@
 
 namespace morbane {
 
+// Keys that work the window itself and never reach the game.
+enum class WindowKey {
+  kNone,
+  kFullScreen,  // F11 or Alt+Return: into full screen and back
+  kSaveScreen,  // Print Screen: a picture of the screen into the pictures folder
+};
+WindowKey WindowKeyOf(const SDL_KeyboardEvent& key);
+
+// Shift, Ctrl, Alt and the like, which type nothing by themselves.
+bool IsModifierKey(SDL_Scancode code);
+
 // Turns key and text events into characters for the sink. Keys that type no text and the keypad are
 // taken from key events by scancode, so NumLock does not matter; printable characters come from
 // text events, so that Shift, CapsLock and the keyboard layout apply.

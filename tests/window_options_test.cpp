@@ -1,0 +1,590 @@
+// The window's command line, its size and placing of the screen, its own keys (full screen and
+// Print Screen) and where Print Screen saves. The window runs under Xvfb when it is installed.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "console/sdl/screenshot_path.h"
+#include "console/sdl/window_geometry.h"
+#include "tests/e2e_harness.h"
+
+extern char** environ;
+
+namespace morbane {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+fs::path FreshDir(const std::string& name) {
+  const fs::path dir = fs::path(::testing::TempDir()) / ("morbane_window_" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// This process's environment with some variables set, or removed when given as "".
+std::vector<std::string> Environment(const std::map<std::string, std::string>& changes) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    if (changes.count(entry.substr(0, entry.find('='))) == 0) env.push_back(entry);
+  }
+  for (const auto& [name, value] : changes)
+    if (!value.empty()) env.push_back(name + "=" + value);
+  return env;
+}
+
+// One process of `argv`, in `dir`, its output going to files there; killed if still running at
+// the end.
+class Process {
+ public:
+  Process(std::vector<std::string> argv, const std::vector<std::string>& env, const fs::path& dir)
+      : dir_(dir) {
+    std::vector<std::string> env_copy = env;
+    std::vector<char*> cargv, cenv;
+    for (std::string& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    for (std::string& e : env_copy) cenv.push_back(e.data());
+    cenv.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int in = open("/dev/null", O_RDONLY);
+      const int out = open((dir / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = open((dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (chdir(dir.c_str()) != 0 || in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 ||
+          dup2(out, 1) < 0 || dup2(err, 2) < 0)
+        _exit(126);
+      execvpe(cargv[0], cargv.data(), cenv.data());
+      _exit(127);
+    }
+  }
+  ~Process() {
+    if (pid_ > 0 && !status_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  // The exit status (-1 - N after signal N), or nothing while it still runs after `limit`.
+  std::optional<int> Wait(milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!status_ && pid_ > 0) {
+      int wstatus = 0;
+      if (waitpid(pid_, &wstatus, WNOHANG) == pid_) {
+        status_ = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1 - WTERMSIG(wstatus);
+        break;
+      }
+      if (std::chrono::steady_clock::now() >= end) break;
+      std::this_thread::sleep_for(milliseconds(10));
+    }
+    return status_;
+  }
+  void Signal(int signal) { kill(pid_, signal); }
+  std::string Output() const { return ReadFile(dir_ / "stdout.txt"); }
+  std::string Errors() const { return ReadFile(dir_ / "stderr.txt"); }
+
+ private:
+  fs::path dir_;
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+// No display of any kind: a command line that the game accepts then fails to open its window.
+const std::map<std::string, std::string> kNoDisplay = {
+    {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}};
+
+struct CommandLine {
+  std::vector<std::string> args;
+  int status;
+  std::string out;    // a pattern for the whole of standard output
+  std::string error;  // what the one line on standard error holds; "" for no line at all
+};
+
+// Whether `text` is all of `pattern`, in which '*' stands for any characters and '#' for one
+// or more digits.
+bool Matches(std::string_view text, std::string_view pattern) {
+  if (pattern.empty()) return text.empty();
+  if (pattern[0] == '*') {
+    for (std::size_t skip = 0; skip <= text.size(); ++skip)
+      if (Matches(text.substr(skip), pattern.substr(1))) return true;
+    return false;
+  }
+  if (pattern[0] == '#') {
+    std::size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+    for (std::size_t n = digits; n >= 1; --n)
+      if (Matches(text.substr(n), pattern.substr(1))) return true;
+    return false;
+  }
+  return !text.empty() && text[0] == pattern[0] && Matches(text.substr(1), pattern.substr(1));
+}
+
+// The usage names every option of the window and the headless driver.
+const char* const kUsage =
+    "usage: morbane [--scale N] [--fullscreen]\n*F11 or Alt+Return*Print Screen*"
+    "morbane --headless SCRIPT *--help | --version\n";
+
+TEST(WindowOptionsTest, CommandLinesGetTheirStatusAndOneLine) {
+  const std::vector<CommandLine> cases = {
+      {{"--help"}, 0, kUsage, ""},
+      {{"--version"}, 0, "MORBANE #.#.#\n", ""},
+      {{"--scale", "2", "--help"}, 0, kUsage, ""},
+      {{"--help", "--bogus"}, 0, kUsage, ""},
+      {{"--help", "--version"}, 0, kUsage, ""},
+      {{"--version", "--help"}, 0, "MORBANE #.#.#\n", ""},
+      // Accepted: the game goes on to open its window and finds no display.
+      {{}, 1, "", "no display"},
+      {{"--scale", "1"}, 1, "", "no display"},
+      {{"--scale", "16", "--fullscreen"}, 1, "", "no display"},
+      {{"--fullscreen", "--scale", "03"}, 1, "", "no display"},
+      // Refused before anything starts.
+      {{"--bogus"}, 2, "", "unknown option '--bogus' (try --help)"},
+      {{"--bogus", "--help"}, 2, "", "unknown option '--bogus'"},
+      {{"--scale=2"}, 2, "", "unknown option '--scale=2'"},
+      {{"-h"}, 2, "", "unknown option '-h'"},
+      {{"2"}, 2, "", "unknown option '2'"},
+      {{"--scale"}, 2, "", "--scale needs a number"},
+      {{"--scale", "0"}, 2, "", "--scale takes a whole number from 1 to 16, not '0'"},
+      {{"--scale", "17"}, 2, "", "not '17'"},
+      {{"--scale", "100"}, 2, "", "not '100'"},
+      {{"--scale", "-1"}, 2, "", "not '-1'"},
+      {{"--scale", "1.5"}, 2, "", "not '1.5'"},
+      {{"--scale", "2x"}, 2, "", "not '2x'"},
+      {{"--scale", ""}, 2, "", "not ''"},
+      {{"--scale", "--fullscreen"}, 2, "", "not '--fullscreen'"},
+      {{"--scale", "2", "--scale", "2"}, 2, "", "--scale is given twice"},
+      {{"--fullscreen", "--fullscreen"}, 2, "", "--fullscreen is given twice"},
+      {{"--fullscreen", "--headless", "script.txt"}, 2, "", "--headless must come first"},
+  };
+  for (const CommandLine& c : cases) {
+    std::string name;
+    for (const std::string& a : c.args) name += " [" + a + "]";
+    SCOPED_TRACE("morbane" + name);
+    const fs::path dir = FreshDir("command_line");
+    std::vector<std::string> argv = {MORBANE_BINARY};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    Process run(argv, Environment(kNoDisplay), dir);
+    const std::optional<int> status = run.Wait(milliseconds(20000));
+    ASSERT_TRUE(status) << "still running: it hangs";
+    EXPECT_EQ(*status, c.status);
+    EXPECT_TRUE(Matches(run.Output(), c.out)) << run.Output();
+    const std::string errors = run.Errors();
+    if (c.error.empty()) {
+      EXPECT_EQ(errors, "");
+    } else {
+      EXPECT_EQ(errors.rfind("morbane: ", 0), 0u) << errors;
+      EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "not one line: " << errors;
+      EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+    }
+  }
+}
+
+TEST(WindowOptionsTest, StartScaleIsTheLargestThatFitsTheDesktop) {
+  struct Case {
+    int requested, usable_w, usable_h, scale;
+  };
+  const std::vector<Case> cases = {
+      {0, 1920, 1080, 2},  // 1280 x 800 and its frame fit, 1920 x 1200 does not
+      {0, 1920, 1200, 2},  // the title bar needs room too
+      {0, 1936, 1264, 3}, {0, 1935, 1264, 2}, {0, 1936, 1263, 2}, {0, 3840, 2160, 5},
+      {0, 1366, 768, 1},  {0, 800, 600, 1},   {0, 320, 200, 1},  // smaller than the screen: still 1
+      {0, 0, 0, 1},                                              // no desktop size known
+      {3, 800, 600, 3},                                          // asked for: taken as it is
+      {1, 3840, 2160, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.requested << " on " << c.usable_w << "x" << c.usable_h);
+    EXPECT_EQ(StartScale(c.requested, c.usable_w, c.usable_h), c.scale);
+  }
+}
+
+TEST(WindowOptionsTest, ScreenSitsCentredAtTheLargestWholeScaleOrShrunkToFit) {
+  struct Case {
+    int w, h;
+    PictureRect place;
+  };
+  const std::vector<Case> cases = {
+      {640, 400, {0, 0, 640, 400}},
+      {1280, 800, {0, 0, 1280, 800}},
+      {1279, 800, {319, 200, 640, 400} /* below 2x: back to 1x */},
+      {1000, 700, {180, 150, 640, 400}},
+      {1920, 1080, {320, 140, 1280, 800}},
+      {1920, 1200, {0, 0, 1920, 1200}},
+      {2560, 1600, {0, 0, 2560, 1600}},
+      {2560, 1440, {320, 120, 1920, 1200}},
+      {3840, 2160, {320, 80, 3200, 2000}},
+      {640, 1000, {0, 300, 640, 400}},
+      // Smaller than the screen: the whole screen shrunk, its shape kept.
+      {320, 200, {0, 0, 320, 200}},
+      {400, 400, {0, 75, 400, 250}},
+      {639, 400, {0, 0, 639, 399}},
+      {640, 399, {1, 0, 638, 399}},
+      {600, 100, {220, 0, 160, 100}},
+      {1, 1, {0, 0, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h);
+    const PictureRect got = PlacePicture(c.w, c.h);
+    EXPECT_EQ(got, c.place) << got.x << "," << got.y << " " << got.w << "x" << got.h;
+  }
+}
+
+TEST(WindowOptionsTest, PicturesFolderIsReadFromTheDesktopsListOfFolders) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::optional<std::string> dir;
+  };
+  const std::string home = "/home/player";
+  const std::vector<Case> cases = {
+      {"under home", "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n", "/home/player/Pictures"},
+      {"absolute", "XDG_PICTURES_DIR=\"/data/shots\"\n", "/data/shots"},
+      {"home itself", "XDG_PICTURES_DIR=\"$HOME\"\n", "/home/player/"},
+      {"home with slash", "XDG_PICTURES_DIR=\"$HOME/\"\n", "/home/player/"},
+      {"among others and comments",
+       "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+       "XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_VIDEOS_DIR=\"$HOME/Videos\"\n",
+       "/home/player/Bilder"},
+      {"blanks around", "  \tXDG_PICTURES_DIR \t= \"$HOME/Pics\"\n", "/home/player/Pics"},
+      {"escapes", "XDG_PICTURES_DIR=\"$HOME/My \\\"Shots\\\" \\\\ \\$HOME\"\n",
+       "/home/player/My \"Shots\" \\ $HOME"},
+      {"spaces and UTF-8", "XDG_PICTURES_DIR=\"$HOME/画像 と 写真\"\n",
+       "/home/player/画像 と 写真"},
+      {"last line wins", "XDG_PICTURES_DIR=\"$HOME/A\"\nXDG_PICTURES_DIR=\"$HOME/B\"\n",
+       "/home/player/B"},
+      {"without newline at the end", "XDG_PICTURES_DIR=\"/x\"", "/x"},
+      {"carriage return after the quote", "XDG_PICTURES_DIR=\"/x\"\r\n", "/x"},
+      {"commented out", "# XDG_PICTURES_DIR=\"$HOME/Pictures\"\n", std::nullopt},
+      {"relative", "XDG_PICTURES_DIR=\"Pictures\"\n", std::nullopt},
+      {"another variable of the shell", "XDG_PICTURES_DIR=\"$HOMEDIR/x\"\n", std::nullopt},
+      {"command substitution", "XDG_PICTURES_DIR=\"$(rm -rf x)\"\n", std::nullopt},
+      {"no quotes", "XDG_PICTURES_DIR=/x\n", std::nullopt},
+      {"a longer name", "XDG_PICTURES_DIRS=\"/x\"\n", std::nullopt},
+      {"another folder", "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n", std::nullopt},
+      {"empty", "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PicturesDirIn(c.file, home), c.dir);
+  }
+  // Without a home folder, a folder under it is not known.
+  EXPECT_EQ(PicturesDirIn("XDG_PICTURES_DIR=\"$HOME/Pictures\"\n", ""), std::nullopt);
+  EXPECT_EQ(PicturesDirIn("XDG_PICTURES_DIR=\"/x\"\n", ""), "/x");
+}
+
+TEST(WindowOptionsTest, PicturesFolderFallsBackToPicturesThenTheCurrentFolder) {
+  const fs::path home = FreshDir("home");
+  const fs::path config = FreshDir("config");
+  const fs::path current = fs::current_path();
+  auto folder = [&](const char* config_home) { return PicturesFolder(home.c_str(), config_home); };
+  auto write_dirs = [](const fs::path& at, const std::string& text) {
+    fs::create_directories(at);
+    std::ofstream(at / "user-dirs.dirs") << text;
+  };
+  // Nothing there: the current folder.
+  EXPECT_EQ(folder(nullptr), current);
+  EXPECT_EQ(PicturesFolder(nullptr, nullptr), current);
+  EXPECT_EQ(PicturesFolder("relative/home", nullptr), current);
+  fs::create_directories(home / "Pictures");
+  EXPECT_EQ(folder(nullptr), home / "Pictures");
+  // The list names a folder that is not there: ~/Pictures still.
+  write_dirs(home / ".config", "XDG_PICTURES_DIR=\"$HOME/Fotos\"\n");
+  EXPECT_EQ(folder(nullptr), home / "Pictures");
+  fs::create_directories(home / "Fotos");
+  EXPECT_EQ(folder(nullptr), home / "Fotos");
+  // A file where the folder should be is no folder.
+  write_dirs(home / ".config", "XDG_PICTURES_DIR=\"$HOME/file\"\n");
+  std::ofstream(home / "file") << "x";
+  EXPECT_EQ(folder(nullptr), home / "Pictures");
+  // XDG_CONFIG_HOME, when absolute, holds the list instead of ~/.config.
+  write_dirs(config, "XDG_PICTURES_DIR=\"" + (home / "Fotos").string() + "\"\n");
+  write_dirs(home / ".config", "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n");
+  EXPECT_EQ(folder(config.c_str()), home / "Fotos");
+  EXPECT_EQ(folder("relative/config"), home / "Pictures");
+  EXPECT_EQ(folder(""), home / "Pictures");
+}
+
+TEST(WindowOptionsTest, ScreenshotNamesCarryTheTimeAndACountWhenTaken) {
+  std::tm when{};
+  when.tm_year = 2026 - 1900;
+  when.tm_mon = 11;
+  when.tm_mday = 20;
+  when.tm_hour = 20;
+  when.tm_min = 30;
+  when.tm_sec = 15;
+  EXPECT_EQ(ScreenshotName(when, 1), "morbane-2026-12-20-203015.png");
+  EXPECT_EQ(ScreenshotName(when, 2), "morbane-2026-12-20-203015-2.png");
+  when.tm_year = 1999 - 1900;
+  when.tm_mon = 0;
+  when.tm_mday = 2;
+  when.tm_hour = 3;
+  when.tm_min = 4;
+  when.tm_sec = 5;
+  EXPECT_EQ(ScreenshotName(when, 12), "morbane-1999-01-02-030405-12.png");
+}
+
+// ---- In a window on a virtual X server --------------------------------------------------------
+
+bool Installed(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');)
+    if (!dir.empty() && access((fs::path(dir) / program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+// A virtual X server of 1920 x 1200 with a window manager, which full screen needs. It picks a
+// free display itself (-displayfd).
+class Desktop {
+ public:
+  static constexpr int kWidth = 1920;
+  static constexpr int kHeight = 1200;
+
+  Desktop() : dir_(FreshDir("desktop")) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    xvfb_ = fork();
+    if (xvfb_ == 0) {
+      close(fds[0]);
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      const std::string fd = std::to_string(fds[1]);
+      const std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+             "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return;
+    display_ = ":" + number;
+    // No key bindings of its own: its default ones take Print Screen for a screenshot tool.
+    std::ofstream(dir_ / "openbox.xml")
+        << "<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\">"
+           "<keyboard/><mouse/></openbox_config>\n";
+    manager_.emplace(
+        std::vector<std::string>{"openbox", "--config-file", (dir_ / "openbox.xml").string()},
+        Env({}), dir_);
+    // The manager is ready once it has put up its supporting window.
+    for (int i = 0; i < 100 && X("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") ==
+                                   std::string::npos;
+         ++i)
+      std::this_thread::sleep_for(milliseconds(50));
+  }
+  ~Desktop() {
+    manager_.reset();
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      waitpid(xvfb_, nullptr, 0);
+    }
+  }
+  Desktop(const Desktop&) = delete;
+  Desktop& operator=(const Desktop&) = delete;
+
+  bool Up() const { return !display_.empty(); }
+  std::vector<std::string> Env(std::map<std::string, std::string> changes) const {
+    changes["DISPLAY"] = display_;
+    changes["WAYLAND_DISPLAY"] = "";
+    changes["SDL_VIDEODRIVER"] = "";
+    changes["SDL_AUDIODRIVER"] = "dummy";
+    // The window's system libraries keep memory to the end under the leak checker.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    changes["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
+    return Environment(changes);
+  }
+  // Runs an X tool on this display and gives its standard output.
+  std::string X(const std::string& command) const {
+    const std::string line = "DISPLAY=" + display_ + " " + command + " 2>/dev/null";
+    std::string out;
+    if (std::FILE* pipe = popen(line.c_str(), "r")) {
+      char buffer[256];
+      while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+      pclose(pipe);
+    }
+    return out;
+  }
+  // The game's window, once it is shown; "" when none comes within a few seconds.
+  std::string GameWindow() const {
+    for (int i = 0; i < 100; ++i) {
+      const std::string id = X("xdotool search --onlyvisible --name '^MORBANE$'");
+      if (!id.empty()) return id.substr(0, id.find('\n'));
+      std::this_thread::sleep_for(milliseconds(50));
+    }
+    return "";
+  }
+  // The size of the window's inside, "WxH", once it has stayed the same a little while.
+  std::string Size(const std::string& window) const {
+    std::string last;
+    for (int i = 0; i < 40; ++i) {
+      std::this_thread::sleep_for(milliseconds(100));
+      std::stringstream shell(X("xdotool getwindowgeometry --shell " + window));
+      std::string width, height;
+      for (std::string line; std::getline(shell, line);) {
+        if (line.rfind("WIDTH=", 0) == 0) width = line.substr(6);
+        if (line.rfind("HEIGHT=", 0) == 0) height = line.substr(7);
+      }
+      const std::string size = width + "x" + height;
+      if (size == last) return size;
+      last = size;
+    }
+    return last;
+  }
+
+ private:
+  fs::path dir_;
+  pid_t xvfb_ = -1;
+  std::string display_;
+  std::optional<Process> manager_;
+};
+
+bool CanOpenDesktop() {
+  return Installed("Xvfb") && Installed("openbox") && Installed("xdotool") && Installed("xprop");
+}
+
+// The window's own requests to end: two, since a STOP press made while the game waits for a key
+// acts only after the key.
+void EndGame(Process& game) {
+  game.Signal(SIGTERM);
+  std::this_thread::sleep_for(milliseconds(200));
+  game.Signal(SIGTERM);
+}
+
+TEST(WindowOptionsTest, WindowStartsAtTheScaleAskedForOrTheLargestThatFits) {
+  if (!CanOpenDesktop()) GTEST_SKIP() << "needs Xvfb, openbox, xdotool and xprop";
+  Desktop desktop;
+  ASSERT_TRUE(desktop.Up()) << "Xvfb did not start";
+  struct Case {
+    std::vector<std::string> args;
+    std::string size;
+  };
+  const std::vector<Case> cases = {
+      {{}, "1280x800"},  // 1920 x 1200 has no room for 3x and a title bar
+      {{"--scale", "1"}, "640x400"},
+      {{"--scale", "2"}, "1280x800"},
+      {{"--fullscreen"}, "1920x1200"},
+      {{"--scale", "1", "--fullscreen"}, "1920x1200"},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    for (const std::string& a : c.args) name += " " + a;
+    SCOPED_TRACE("morbane" + name);
+    const fs::path dir = FreshDir("start");
+    std::vector<std::string> argv = {MORBANE_BINARY};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    Process game(argv, desktop.Env({}), dir);
+    const std::string window = desktop.GameWindow();
+    ASSERT_FALSE(window.empty()) << "no window: " << game.Errors();
+    EXPECT_EQ(desktop.Size(window), c.size);
+    EndGame(game);
+    const std::optional<int> status = game.Wait(milliseconds(20000));
+    ASSERT_TRUE(status) << "did not end";
+    EXPECT_EQ(*status, 0) << game.Errors();
+  }
+}
+
+// F11 and Alt+Return switch full screen and back to the same size; Print Screen saves the screen
+// into the pictures folder; none of them reaches the game: Alt+Return does not end the answer
+// being typed, so the saved picture is the headless driver's picture of the same keys.
+TEST(WindowOptionsTest, WindowKeysWorkTheWindowAndNeverReachTheGame) {
+  if (!CanOpenDesktop()) GTEST_SKIP() << "needs Xvfb, openbox, xdotool and xprop";
+  Desktop desktop;
+  ASSERT_TRUE(desktop.Up()) << "Xvfb did not start";
+  const fs::path dir = FreshDir("keys");
+  const fs::path home = dir / "home";
+  const fs::path pictures = home / "My \"Shots\"";
+  fs::create_directories(pictures);
+  fs::create_directories(home / ".config");
+  std::ofstream(home / ".config" / "user-dirs.dirs")
+      << "XDG_PICTURES_DIR=\"$HOME/My \\\"Shots\\\"\"\n";
+  Process game({MORBANE_BINARY, "--scale", "1"},
+               desktop.Env({{"HOME", home.string()}, {"XDG_CONFIG_HOME", ""}}), dir);
+  const std::string window = desktop.GameWindow();
+  ASSERT_FALSE(window.empty()) << "no window: " << game.Errors();
+  ASSERT_EQ(desktop.Size(window), "640x400");
+  auto keys = [&](const std::string& names) {
+    desktop.X("xdotool windowfocus --sync " + window + " key --delay 50 " + names);
+  };
+  // Through the introduction and the title (its pause lasts a second and a half) to the first
+  // question, where "4" is typed.
+  keys("space");
+  std::this_thread::sleep_for(milliseconds(500));
+  keys("space");
+  std::this_thread::sleep_for(milliseconds(2500));
+  keys("4");
+  const std::string full = std::to_string(Desktop::kWidth) + "x" + std::to_string(Desktop::kHeight);
+  for (const char* toggle : {"F11", "alt+Return", "alt+KP_Enter"}) {
+    SCOPED_TRACE(toggle);
+    keys(toggle);
+    EXPECT_EQ(desktop.Size(window), full);
+    keys(toggle);
+    EXPECT_EQ(desktop.Size(window), "640x400");
+  }
+  keys("Print");
+  std::this_thread::sleep_for(milliseconds(500));
+
+  std::vector<fs::path> saved;
+  for (const auto& entry : fs::directory_iterator(pictures)) saved.push_back(entry.path());
+  ASSERT_EQ(saved.size(), 1u) << game.Errors();
+  const std::string name = saved[0].filename().string();
+  EXPECT_EQ(name.rfind("morbane-20", 0), 0u) << name;
+  EXPECT_EQ(name.size(), std::string("morbane-2026-12-20-203015.png").size()) << name;
+  EXPECT_EQ(game.Errors(), "morbane: the screen is saved in " + saved[0].string() + "\n");
+
+  const e2e::GameRun headless =
+      e2e::RunGame("key Space\nkey Space\ntype 4\nshot same.png\n", {"--headless", "script.txt"});
+  const e2e::Screen expected = e2e::ReadScreen(headless.Dir() / "same.png", "");
+  const e2e::Screen shown = e2e::ReadScreen(saved[0], "");
+  ASSERT_TRUE(expected.HasPicture());
+  ASSERT_TRUE(shown.HasPicture()) << "not a 640 x 400 PNG";
+  EXPECT_TRUE(e2e::SamePixels(shown, expected, {0, 0, e2e::kWidth - 1, e2e::kHeight - 1}));
+
+  // A second picture in the same second gets a name of its own.
+  keys("Print Print");
+  std::this_thread::sleep_for(milliseconds(500));
+  EXPECT_EQ(std::distance(fs::directory_iterator(pictures), fs::directory_iterator()), 3);
+
+  // STOP (Pause) while the answer is typed acts once it is ended; the forced quit's screen
+  // stays until a key, and its text goes to standard output.
+  keys("Pause Return");
+  std::this_thread::sleep_for(milliseconds(500));
+  EXPECT_FALSE(game.Wait(milliseconds(0))) << "the final screen did not stay";
+  keys("space");
+  const std::optional<int> status = game.Wait(milliseconds(5000));
+  ASSERT_TRUE(status) << "a key did not end the final screen";
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(game.Output().rfind("強制終了しました", 0), 0u) << game.Output();
+}
+
+}  // namespace
+}  // namespace morbane
