@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tests/child_process.h"
 
 namespace morbane {
 namespace {
@@ -28,91 +28,12 @@ namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-fs::path FreshDir(const std::string& name) {
-  const fs::path dir = fs::path(::testing::TempDir()) / ("morbane_platform_" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-// The environment of this process with some variables removed (empty value) or set.
-std::vector<std::string> Environment(const std::map<std::string, std::string>& changes) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    if (changes.count(entry.substr(0, entry.find('='))) == 0) env.push_back(entry);
-  }
-  for (const auto& [name, value] : changes)
-    if (!value.empty()) env.push_back(name + "=" + value);
-  return env;
-}
-
-// One process of the binary, in `dir`, its output going to files there.
-class Process {
- public:
-  Process(const std::vector<std::string>& args, const std::vector<std::string>& env,
-          const fs::path& dir)
-      : dir_(dir) {
-    std::vector<std::string> argv = {MORBANE_BINARY};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargv, cenv;
-    for (std::string& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    std::vector<std::string> env_copy = env;
-    for (std::string& e : env_copy) cenv.push_back(e.data());
-    cenv.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-      const int in = open("/dev/null", O_RDONLY);
-      const int out = open((dir / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = open((dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (chdir(dir.c_str()) != 0 || in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 ||
-          dup2(out, 1) < 0 || dup2(err, 2) < 0)
-        _exit(126);
-      execve(cargv[0], cargv.data(), cenv.data());
-      _exit(127);
-    }
-  }
-  ~Process() {
-    if (pid_ > 0 && !status_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-
-  bool Started() const { return pid_ > 0; }
-  // The exit status (-1 - N after signal N), or nothing when it is still running after `limit`.
-  std::optional<int> Wait(milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!status_) {
-      int wstatus = 0;
-      const pid_t got = waitpid(pid_, &wstatus, WNOHANG);
-      if (got == pid_) {
-        status_ = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1 - WTERMSIG(wstatus);
-        break;
-      }
-      if (std::chrono::steady_clock::now() >= end) break;
-      std::this_thread::sleep_for(milliseconds(10));
-    }
-    return status_;
-  }
-  void Signal(int signal) { kill(pid_, signal); }
-  std::string Errors() const { return ReadFile(dir_ / "stderr.txt"); }
-
- private:
-  fs::path dir_;
-  pid_t pid_ = -1;
-  std::optional<int> status_;
-};
+using child::Environment;
+using child::FreshDir;
+using child::Installed;
+using child::Process;
+using child::ReadFile;
+using child::VirtualDisplay;
 
 // A run that must end by itself, well within the limit: a hang is a failure, not a stuck test.
 struct Ended {
@@ -122,7 +43,9 @@ struct Ended {
 
 Ended RunToEnd(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
                const fs::path& dir, seconds limit = seconds(30)) {
-  Process process(args, Environment(env), dir);
+  std::vector<std::string> argv = {MORBANE_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  Process process(argv, Environment(env), dir);
   Ended ended;
   if (!process.Started()) {
     ADD_FAILURE() << "fork failed";
@@ -233,60 +156,11 @@ TEST(PlatformFailureTest, HeadlessRunNeedsNoSoundDevice) {
   EXPECT_EQ(text.substr(0, text.find('\n')), "強制終了しました　　<< MORBANE ver.1.00 >>");
 }
 
-// A virtual X server of our own, started with -displayfd so that it picks a free display.
-class VirtualDisplay {
- public:
-  VirtualDisplay() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    // The server writes its display number once it accepts clients.
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  ~VirtualDisplay() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  VirtualDisplay(const VirtualDisplay&) = delete;
-  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-  const std::string& Name() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
-bool XvfbInstalled() {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path != nullptr ? path : "");
-  for (std::string dir; std::getline(dirs, dir, ':');)
-    if (!dir.empty() && access((fs::path(dir) / "Xvfb").c_str(), X_OK) == 0) return true;
-  return false;
-}
-
 // In a window, a machine without sound (the dummy driver, or a driver that does not exist) still
 // plays: the game runs until STOP (SIGINT) ends it through the forced quit.
 TEST(PlatformFailureTest, WindowRunsWithoutSoundDevice) {
-  if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed; no display to open a window on";
-  VirtualDisplay display;
+  if (!Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed; no display to open a window on";
+  VirtualDisplay display(1280, 1024);
   ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
   for (const std::string driver : {"dummy", "nosuchdriver"}) {
     SCOPED_TRACE("SDL_AUDIODRIVER=" + driver);
@@ -299,7 +173,7 @@ TEST(PlatformFailureTest, WindowRunsWithoutSoundDevice) {
     // the headless runs.
     const char* asan = std::getenv("ASAN_OPTIONS");
     env["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
-    Process game({}, Environment(env), dir);
+    Process game({MORBANE_BINARY}, Environment(env), dir);
     ASSERT_TRUE(game.Started());
     // Still there after a while: it has opened its window and waits in the introduction.
     const std::optional<int> early = game.Wait(milliseconds(1500));

@@ -22,9 +22,8 @@
 
 #include "console/sdl/screenshot_path.h"
 #include "console/sdl/window_geometry.h"
+#include "tests/child_process.h"
 #include "tests/e2e_harness.h"
-
-extern char** environ;
 
 namespace morbane {
 namespace {
@@ -32,88 +31,12 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
-fs::path FreshDir(const std::string& name) {
-  const fs::path dir = fs::path(::testing::TempDir()) / ("morbane_window_" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// This process's environment with some variables set, or removed when given as "".
-std::vector<std::string> Environment(const std::map<std::string, std::string>& changes) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    if (changes.count(entry.substr(0, entry.find('='))) == 0) env.push_back(entry);
-  }
-  for (const auto& [name, value] : changes)
-    if (!value.empty()) env.push_back(name + "=" + value);
-  return env;
-}
-
-// One process of `argv`, in `dir`, its output going to files there; killed if still running at
-// the end.
-class Process {
- public:
-  Process(std::vector<std::string> argv, const std::vector<std::string>& env, const fs::path& dir)
-      : dir_(dir) {
-    std::vector<std::string> env_copy = env;
-    std::vector<char*> cargv, cenv;
-    for (std::string& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    for (std::string& e : env_copy) cenv.push_back(e.data());
-    cenv.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-      const int in = open("/dev/null", O_RDONLY);
-      const int out = open((dir / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = open((dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (chdir(dir.c_str()) != 0 || in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 ||
-          dup2(out, 1) < 0 || dup2(err, 2) < 0)
-        _exit(126);
-      execvpe(cargv[0], cargv.data(), cenv.data());
-      _exit(127);
-    }
-  }
-  ~Process() {
-    if (pid_ > 0 && !status_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-
-  // The exit status (-1 - N after signal N), or nothing while it still runs after `limit`.
-  std::optional<int> Wait(milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!status_ && pid_ > 0) {
-      int wstatus = 0;
-      if (waitpid(pid_, &wstatus, WNOHANG) == pid_) {
-        status_ = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1 - WTERMSIG(wstatus);
-        break;
-      }
-      if (std::chrono::steady_clock::now() >= end) break;
-      std::this_thread::sleep_for(milliseconds(10));
-    }
-    return status_;
-  }
-  void Signal(int signal) { kill(pid_, signal); }
-  std::string Output() const { return ReadFile(dir_ / "stdout.txt"); }
-  std::string Errors() const { return ReadFile(dir_ / "stderr.txt"); }
-
- private:
-  fs::path dir_;
-  pid_t pid_ = -1;
-  std::optional<int> status_;
-};
+using child::Environment;
+using child::FreshDir;
+using child::Installed;
+using child::Process;
+using child::ReadFile;
+using child::VirtualDisplay;
 
 // No display of any kind: a command line that the game accepts then fails to open its window.
 const std::map<std::string, std::string> kNoDisplay = {
@@ -351,14 +274,6 @@ TEST(WindowOptionsTest, ScreenshotNamesCarryTheTimeAndACountWhenTaken) {
 
 // ---- In a window on a virtual X server --------------------------------------------------------
 
-bool Installed(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path != nullptr ? path : "");
-  for (std::string dir; std::getline(dirs, dir, ':');)
-    if (!dir.empty() && access((fs::path(dir) / program).c_str(), X_OK) == 0) return true;
-  return false;
-}
-
 // A virtual X server of 1920 x 1200 with a window manager, which full screen needs. It picks a
 // free display itself (-displayfd).
 class Desktop {
@@ -366,29 +281,8 @@ class Desktop {
   static constexpr int kWidth = 1920;
   static constexpr int kHeight = 1200;
 
-  Desktop() : dir_(FreshDir("desktop")) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    xvfb_ = fork();
-    if (xvfb_ == 0) {
-      close(fds[0]);
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      const std::string fd = std::to_string(fds[1]);
-      const std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) return;
-    display_ = ":" + number;
+  Desktop() : dir_(FreshDir("desktop")), display_(kWidth, kHeight) {
+    if (display_.Name().empty()) return;
     // No key bindings of its own: its default ones take Print Screen for a screenshot tool.
     std::ofstream(dir_ / "openbox.xml")
         << "<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\">"
@@ -402,19 +296,13 @@ class Desktop {
          ++i)
       std::this_thread::sleep_for(milliseconds(50));
   }
-  ~Desktop() {
-    manager_.reset();
-    if (xvfb_ > 0) {
-      kill(xvfb_, SIGTERM);
-      waitpid(xvfb_, nullptr, 0);
-    }
-  }
+  ~Desktop() { manager_.reset(); }
   Desktop(const Desktop&) = delete;
   Desktop& operator=(const Desktop&) = delete;
 
-  bool Up() const { return !display_.empty(); }
+  bool Up() const { return !display_.Name().empty(); }
   std::vector<std::string> Env(std::map<std::string, std::string> changes) const {
-    changes["DISPLAY"] = display_;
+    changes["DISPLAY"] = display_.Name();
     changes["WAYLAND_DISPLAY"] = "";
     changes["SDL_VIDEODRIVER"] = "";
     changes["SDL_AUDIODRIVER"] = "dummy";
@@ -425,7 +313,7 @@ class Desktop {
   }
   // Runs an X tool on this display and gives its standard output.
   std::string X(const std::string& command) const {
-    const std::string line = "DISPLAY=" + display_ + " " + command + " 2>/dev/null";
+    const std::string line = "DISPLAY=" + display_.Name() + " " + command + " 2>/dev/null";
     std::string out;
     if (std::FILE* pipe = popen(line.c_str(), "r")) {
       char buffer[256];
@@ -463,8 +351,7 @@ class Desktop {
 
  private:
   fs::path dir_;
-  pid_t xvfb_ = -1;
-  std::string display_;
+  VirtualDisplay display_;
   std::optional<Process> manager_;
 };
 

@@ -1,0 +1,64 @@
+// Running a program as a child process for a test: its environment, its folder and its output.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace morbane::child {
+
+// A new empty folder under the test's temporary directory.
+std::filesystem::path FreshDir(const std::string& name);
+
+std::string ReadFile(const std::filesystem::path& path);
+
+// This process's environment with some variables set, or removed when given as "".
+std::vector<std::string> Environment(const std::map<std::string, std::string>& changes);
+
+// One process of `argv` (looked up on PATH), run in `dir` with standard input from /dev/null and
+// its output in stdout.txt and stderr.txt there; killed if still running when destroyed.
+class Process {
+ public:
+  Process(std::vector<std::string> argv, const std::vector<std::string>& env,
+          const std::filesystem::path& dir);
+  ~Process();
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+  // The exit status (-1 - N after signal N), or nothing while it still runs after `limit`.
+  std::optional<int> Wait(std::chrono::milliseconds limit);
+  void Signal(int signal);
+  std::string Output() const { return ReadFile(dir_ / "stdout.txt"); }
+  std::string Errors() const { return ReadFile(dir_ / "stderr.txt"); }
+
+ private:
+  std::filesystem::path dir_;
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+// Whether `program` is on PATH.
+bool Installed(const std::string& program);
+
+// A virtual X server of our own of `width` x `height`, started with -displayfd so that it picks
+// a free display; Name() is empty when it did not start.
+class VirtualDisplay {
+ public:
+  VirtualDisplay(int width, int height);
+  ~VirtualDisplay();
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+  const std::string& Name() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+}  // namespace morbane::child
