@@ -9,6 +9,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstddef>
 
 namespace morbane {
@@ -181,6 +182,29 @@ std::string Utf8FromSjis(std::string_view sjis) {
     }
   }
   return out;
+}
+
+std::vector<std::string> KeysFromText(std::string_view utf8) {
+  std::vector<std::string> keys;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    const std::string_view one = utf8.substr(i, std::min(length, utf8.size() - i));
+    i += one.size();
+    if (lead < 0x80) {
+      // ASCII is the half-width part of Shift-JIS and goes through as it is.
+      if (lead >= 0x20 && lead != 0x7F) keys.emplace_back(one);
+      continue;
+    }
+    const std::string sjis = Sjis(one);
+    for (std::size_t j = 0; j < sjis.size();) {
+      const std::size_t n =
+          IsSjisLeadByte(static_cast<unsigned char>(sjis[j])) && j + 1 < sjis.size() ? 2 : 1;
+      keys.push_back(sjis.substr(j, n));
+      j += n;
+    }
+  }
+  return keys;
 }
 
 }  // namespace morbane

@@ -140,5 +140,20 @@ TEST(SjisTest, BadShiftJisBecomesReplacementCharacters) {
   }
 }
 
+TEST(SjisTest, TypedTextBecomesOneKeyACharacter) {
+  const struct {
+    std::string utf8;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {"4", {"4"}},
+      {"aZ1.5-&", {"a", "Z", "1", ".", "5", "-", "&"}},
+      {"\x1b\r\x7f", {}},  // control characters make no key
+      {"あｱ", {"\x82\xA0", "\xB1"}},
+      {"", {}},
+      {"\xE3\x81", {"?"}},  // a cut-off character is one unknown key
+  };
+  for (const auto& c : cases) EXPECT_EQ(KeysFromText(c.utf8), c.keys) << c.utf8;
+}
+
 }  // namespace
 }  // namespace morbane

@@ -75,14 +75,6 @@ bool IsStop(const SDL_Keysym& key) {
   return key.sym == SDLK_c && (key.mod & KMOD_CTRL) != 0;
 }
 
-// The length of the UTF-8 sequence that starts with `lead`.
-std::size_t Utf8Length(unsigned char lead) {
-  if (lead >= 0xF0) return 4;
-  if (lead >= 0xE0) return 3;
-  if (lead >= 0xC0) return 2;
-  return 1;
-}
-
 }  // namespace
 
 WindowKey WindowKeyOf(const SDL_KeyboardEvent& key) {
@@ -133,31 +125,9 @@ bool KeyTranslator::KeyDown(const SDL_KeyboardEvent& key, InputSink& sink) {
 }
 
 bool KeyTranslator::Text(const char* utf8, InputSink& sink) {
-  const std::string_view text(utf8);
-  bool delivered = false;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = std::min(Utf8Length(lead), text.size() - i);
-    const std::string_view one = text.substr(i, length);
-    i += length;
-    if (lead < 0x80) {
-      // ASCII is the half-width part of Shift-JIS and goes through as it is.
-      if (lead >= 0x20 && lead != 0x7F) {
-        sink.PushKey(std::string(one));
-        delivered = true;
-      }
-      continue;
-    }
-    const std::string sjis = Sjis(one);
-    for (std::size_t j = 0; j < sjis.size();) {
-      const std::size_t n =
-          IsSjisLeadByte(static_cast<unsigned char>(sjis[j])) && j + 1 < sjis.size() ? 2 : 1;
-      sink.PushKey(sjis.substr(j, n));
-      delivered = true;
-      j += n;
-    }
-  }
-  return delivered;
+  const std::vector<std::string> keys = KeysFromText(utf8);
+  for (const std::string& key : keys) sink.PushKey(key);
+  return !keys.empty();
 }
 
 }  // namespace morbane

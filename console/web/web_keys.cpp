@@ -67,31 +67,11 @@ bool IsStop(const PageKey& key) {
   return key.ctrl && (key.code == "KeyC" || key.key == "c" || key.key == "C");
 }
 
-// The length of the UTF-8 sequence that starts with `lead`.
-std::size_t Utf8Length(unsigned char lead) {
-  if (lead >= 0xF0) return 4;
-  if (lead >= 0xE0) return 3;
-  if (lead >= 0xC0) return 2;
-  return 1;
-}
-
 // A key that types one character has that character as its name; longer names ("Shift", "F5",
 // "Dead", "Process") type nothing.
 void AddTyped(std::string_view text, std::vector<std::string>& out) {
-  if (text.empty() || Utf8Length(static_cast<unsigned char>(text[0])) != text.size()) return;
-  const auto lead = static_cast<unsigned char>(text[0]);
-  if (lead < 0x80) {
-    // ASCII is the half-width part of Shift-JIS and goes through as it is.
-    if (lead >= 0x20 && lead != 0x7F) out.emplace_back(text);
-    return;
-  }
-  const std::string sjis = Sjis(text);
-  for (std::size_t i = 0; i < sjis.size();) {
-    const std::size_t n =
-        IsSjisLeadByte(static_cast<unsigned char>(sjis[i])) && i + 1 < sjis.size() ? 2 : 1;
-    out.push_back(sjis.substr(i, n));
-    i += n;
-  }
+  const std::vector<std::string> keys = KeysFromText(text);
+  if (keys.size() == 1) out.push_back(keys[0]);
 }
 
 }  // namespace
