@@ -19,7 +19,13 @@ namespace morbane::child {
 namespace fs = std::filesystem;
 
 fs::path FreshDir(const std::string& name) {
-  const fs::path dir = fs::path(::testing::TempDir()) / ("morbane_" + name);
+  // Tests run side by side, so each folder carries its test's name.
+  std::string test = "test";
+  if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info())
+    test = std::string(info->test_suite_name()) + "." + info->name();
+  for (char& c : test)
+    if (c == '/') c = '_';
+  const fs::path dir = fs::path(::testing::TempDir()) / ("morbane_" + test + "_" + name);
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

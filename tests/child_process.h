@@ -12,7 +12,7 @@
 
 namespace morbane::child {
 
-// A new empty folder under the test's temporary directory.
+// A new empty folder under the temporary directory, of its own for the running test.
 std::filesystem::path FreshDir(const std::string& name);
 
 std::string ReadFile(const std::filesystem::path& path);
