@@ -14,17 +14,14 @@
 #include <sstream>
 #include <utility>
 
+#include "tests/child_process.h"
+
 namespace morbane::e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using child::ReadFile;
 
 // The text columns a UTF-8 character takes in the game's character set: ASCII and half-width
 // katakana one, everything else (full-width) two. Returns its length in bytes via `bytes`.

@@ -16,6 +16,7 @@
 #include "console/headless/headless_backend.h"
 #include "console/png_writer.h"
 #include "console/timing.h"
+#include "tests/child_process.h"
 
 namespace morbane {
 namespace {
@@ -37,19 +38,8 @@ std::vector<ScriptEvent> Events(const std::string& script) {
   return parsed.events;
 }
 
-fs::path FreshDir(const std::string& name) {
-  const fs::path dir = fs::path(::testing::TempDir()) / ("morbane_headless_" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using child::FreshDir;
+using child::ReadFile;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
