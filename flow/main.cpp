@@ -51,7 +51,6 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--headless") == 0)
     return morbane::RunHeadless(argc - 2, argv + 2, morbane::RunGame);
   morbane::WindowOptions options;
-  bool fullscreen_given = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help") {
@@ -70,8 +69,7 @@ int main(int argc, char** argv) {
         return Fail("--scale takes a whole number from 1 to " + std::to_string(kLargestScale) +
                     ", not '" + argv[i] + "'");
     } else if (arg == "--fullscreen") {
-      if (fullscreen_given) return Fail("--fullscreen is given twice");
-      fullscreen_given = true;
+      if (options.fullscreen) return Fail("--fullscreen is given twice");
       options.fullscreen = true;
     } else if (arg == "--headless") {
       return Fail("--headless must come first");
