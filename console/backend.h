@@ -5,6 +5,15 @@
 
 namespace morbane {
 
+// How a backend cuts the run short. Thrown from GatherInput or SpendTime only, never from the
+// other calls: the game unwinds as it does from EndProgram (its STOP handler does not run), and
+// RunOnBackend tells the backend ProgramEnded(status), writes `message` to its error stream when
+// there is one, and returns `status`. Backends derive their own reasons from it.
+struct RunCut {
+  int status = 0;
+  std::string message;
+};
+
 class ScreenModel;
 
 // Where a backend hands over what the player did.
@@ -18,9 +27,13 @@ class InputSink {
   virtual void PressStop() = 0;
 };
 
-// The platform behind the console: the SDL window or the headless driver. It shows the screen
-// model it was made with; the console draws into that model and the backend presents it on
-// its own schedule, within one display refresh of a change, whenever the console calls in.
+// The platform behind the console: the window, the page or the headless driver. It shows the
+// screen model it was made with; the console draws into that model and the backend presents it
+// on its own schedule, within one display refresh of a change, whenever the console calls in.
+//
+// A run ends in one of three ways, and the backend hears of each through ProgramEnded: the game
+// calls EndProgram (status 0); the backend throws a RunCut; or the console meets an argument out
+// of range (PlatformError, status 1). Nothing else is thrown through the game.
 class Backend {
  public:
   virtual ~Backend() = default;

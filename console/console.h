@@ -19,9 +19,15 @@
 
 #include "console/backend.h"
 #include "console/screen_model.h"
-#include "console/timing.h"
 
 namespace morbane {
+
+namespace timing {
+// The time a keyboard poll that finds no key costs, unless the game's loop says otherwise: in
+// play, the confirmations and the give-up replay. The game's own pauses name their costs beside
+// their loops.
+inline constexpr double kEmptyPollMs = 1.0;
+}  // namespace timing
 
 // Thrown by EndProgram; caught at the entry point, so that everything unwinds and is released.
 struct ProgramEnd {
@@ -70,10 +76,12 @@ class Console final : private InputSink {
   void SoundBell();
 
   // Keyboard. PollKey never waits: it gives the next waiting key, or "" when none is waiting,
-  // in which case the poll costs `empty_poll_ms` of time. WaitKey waits for one key without
-  // echo. AskNumber prints the prompt and "? ", reads a line with echo and returns its number,
-  // asking again after "再入力してください" until the line reads as one.
-  std::string PollKey(double empty_poll_ms = timing::kEmptyPollMs);
+  // in which case the poll costs `empty_poll_ms` of time (timing::kEmptyPollMs without one).
+  // WaitKey waits for one key without echo. AskNumber prints the prompt and "? ", reads a line with
+  // echo and returns its number, asking again after "再入力してください" until the line reads as
+  // one.
+  std::string PollKey() { return PollKey(timing::kEmptyPollMs); }
+  std::string PollKey(double empty_poll_ms);
   std::string WaitKey();
   float AskNumber(std::string_view prompt);
 
@@ -92,8 +100,6 @@ class Console final : private InputSink {
 
   // Ends the program with exit status 0 (throws ProgramEnd).
   [[noreturn]] void EndProgram();
-
-  const ScreenModel& Screen() const { return screen_; }
 
  private:
   void PushKey(std::string character) override;

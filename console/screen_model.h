@@ -75,7 +75,6 @@ class ScreenModel {
   const TextCell& Cell(int row, int column) const;  // row 1..25, column 1..80
   int CursorRow() const { return cursor_row_; }
   int CursorColumn() const { return cursor_column_; }
-  int TextColour() const { return text_colour_; }
   int WindowTop() const { return window_top_; }
   int WindowBottom() const { return window_bottom_; }
   void SetTextColour(int colour) { text_colour_ = colour; }

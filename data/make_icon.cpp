@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/png_writer.h"
+#include "host/png_writer.h"
 #include "console/screen_model.h"
 
 namespace {

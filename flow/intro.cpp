@@ -5,7 +5,6 @@
 
 #include "console/console.h"
 #include "console/sjis.h"
-#include "console/timing.h"
 #include "flow/data.h"
 #include "puzzle/board.h"
 

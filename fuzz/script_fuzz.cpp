@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/headless/script.h"
+#include "host/headless/script.h"
 #include "console/sjis.h"
 
 namespace {

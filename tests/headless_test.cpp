@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/headless/headless_backend.h"
-#include "console/png_writer.h"
-#include "console/timing.h"
+#include "flow/intro.h"
+#include "host/headless/headless_backend.h"
+#include "host/png_writer.h"
 #include "tests/child_process.h"
 
 namespace morbane {

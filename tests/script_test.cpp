@@ -1,5 +1,5 @@
 // The headless driver's script reader: good lines, ignored lines and malformed lines.
-#include "console/headless/script.h"
+#include "host/headless/script.h"
 
 #include <gtest/gtest.h>
 

@@ -27,10 +27,10 @@
 #include <vector>
 
 #include "console/backend.h"
-#include "console/headless/headless_backend.h"
-#include "console/headless/script.h"
+#include "host/headless/headless_backend.h"
+#include "host/headless/script.h"
 #include "console/line_parser.h"
-#include "console/run.h"
+#include "host/run.h"
 #include "console/screen_model.h"
 #include "console/sjis.h"
 #include "flow/start.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "console/backend.h"
-#include "console/headless/headless_backend.h"
-#include "console/headless/script.h"
-#include "console/run.h"
+#include "host/headless/headless_backend.h"
+#include "host/headless/script.h"
+#include "host/run.h"
 #include "console/screen_model.h"
 #include "flow/start.h"
 #include "puzzle/board.h"

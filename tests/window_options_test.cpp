@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "console/sdl/screenshot_path.h"
-#include "console/sdl/window_geometry.h"
+#include "host/screenshot_path.h"
+#include "host/sdl/window_geometry.h"
 #include "tests/child_process.h"
 #include "tests/e2e_harness.h"
 

@@ -1,5 +1,5 @@
 // Running the game on a backend: the run's console, and the ways the run ends.
-#include "console/run.h"
+#include "host/run.h"
 
 #include <iostream>
 
@@ -20,6 +20,10 @@ class ConsoleScope {
 }  // namespace
 
 int RunOnBackend(ScreenModel& screen, Backend& backend, void (*game)()) {
+  return RunOnBackend(screen, backend, game, std::cerr);
+}
+
+int RunOnBackend(ScreenModel& screen, Backend& backend, void (*game)(), std::ostream& errors) {
   Console console(screen, backend);
   int status = 0;
   {
@@ -28,8 +32,11 @@ int RunOnBackend(ScreenModel& screen, Backend& backend, void (*game)()) {
       game();
     } catch (const ProgramEnd& end) {
       status = end.status;
+    } catch (const RunCut& cut) {
+      status = cut.status;
+      if (!cut.message.empty()) errors << "morbane: " << cut.message << '\n';
     } catch (const PlatformError& error) {
-      std::cerr << "morbane: " << error.what() << '\n';
+      errors << "morbane: " << error.what() << '\n';
       status = 1;
     }
   }

@@ -1,5 +1,5 @@
 // The headless driver: the script's keys, virtual time, and the screen written to files.
-#include "console/headless/headless_backend.h"
+#include "host/headless/headless_backend.h"
 
 #include <cerrno>
 #include <cmath>
@@ -9,15 +9,13 @@
 #include <memory>
 #include <utility>
 
-#include "console/png_writer.h"
-#include "console/run.h"
+#include "host/png_writer.h"
+#include "host/run.h"
 
 namespace morbane {
 namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
-constexpr const char* kUsage =
-    "usage: morbane --headless SCRIPT [--screenshot OUT.png] [--text OUT.txt]";
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -71,16 +69,19 @@ bool HeadlessBackend::RunToNextInput(InputSink& sink) {
         clock_set_ms_ = virtual_ms_;
         break;
       case ScriptEvent::Kind::kShot:
-        if (!WriteScreenshot(screen_, event.path, &error))
-          throw HeadlessOutputFailed{"script line " + std::to_string(event.line) + ": " + error};
+        if (!WriteScreenshot(screen_, event.path, &error)) Fail(event.line, error);
         break;
       case ScriptEvent::Kind::kText:
-        if (!WriteScreenText(screen_, event.path, &error))
-          throw HeadlessOutputFailed{"script line " + std::to_string(event.line) + ": " + error};
+        if (!WriteScreenText(screen_, event.path, &error)) Fail(event.line, error);
         break;
     }
   }
   return false;
+}
+
+void HeadlessBackend::Fail(int line, const std::string& error) {
+  output_failed_ = true;
+  throw HeadlessOutputFailed("script line " + std::to_string(line) + ": " + error);
 }
 
 void HeadlessBackend::SpendTime(double ms, InputSink&) {
@@ -109,32 +110,18 @@ bool WriteScreenText(const ScreenModel& screen, const std::string& path, std::st
 }
 
 int RunHeadless(const std::vector<std::string>& args, void (*game)(), std::ostream& errors) {
-  std::string script_path, screenshot_path, text_path;
-  bool have_script = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--screenshot" || arg == "--text") {
-      if (i + 1 == args.size()) {
-        errors << "morbane: " << arg << " needs a file name\n";
-        return 2;
-      }
-      (arg == "--screenshot" ? screenshot_path : text_path) = args[++i];
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      errors << "morbane: unknown option " << arg << "; " << kUsage << "\n";
-      return 2;
-    } else if (have_script) {
-      errors << "morbane: more than one script (" << arg << "); " << kUsage << "\n";
-      return 2;
-    } else {
-      script_path = arg;
-      have_script = true;
-    }
-  }
-  if (!have_script) {
-    errors << "morbane: no script given; " << kUsage << "\n";
+  const ParsedOptions parsed = ParseHeadlessOptions(args);
+  if (!parsed.error.empty()) {
+    errors << "morbane: " << parsed.error << "\n";
     return 2;
   }
+  return RunHeadlessScript(parsed.options.headless, game, errors);
+}
 
+int RunHeadlessScript(const HeadlessOptions& options, void (*game)(), std::ostream& errors) {
+  const std::string& script_path = options.script;
+  const std::string& screenshot_path = options.screenshot;
+  const std::string& text_path = options.text;
   std::string text;
   const bool from_stdin = script_path == "-";
   const std::string script_name = from_stdin ? "<stdin>" : script_path;
@@ -156,15 +143,8 @@ int RunHeadless(const std::vector<std::string>& args, void (*game)(), std::ostre
 
   ScreenModel screen;
   HeadlessBackend backend(screen, std::move(script.events));
-  int status;
-  try {
-    status = RunOnBackend(screen, backend, game);
-  } catch (const HeadlessScriptEnd&) {
-    status = 3;
-  } catch (const HeadlessOutputFailed& failure) {
-    errors << "morbane: " << failure.message << "\n";
-    return 1;
-  }
+  int status = RunOnBackend(screen, backend, game, errors);
+  if (backend.OutputFailed()) return 1;
 
   std::string error;
   if (!screenshot_path.empty() && !WriteScreenshot(screen, screenshot_path, &error)) {
@@ -176,10 +156,6 @@ int RunHeadless(const std::vector<std::string>& args, void (*game)(), std::ostre
     status = 1;
   }
   return status;
-}
-
-int RunHeadless(int argc, char** argv, void (*game)()) {
-  return RunHeadless(std::vector<std::string>(argv, argv + argc), game, std::cerr);
 }
 
 }  // namespace morbane

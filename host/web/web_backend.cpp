@@ -4,7 +4,7 @@
 // The game's waits block, and a page must not: the build turns them into pauses of the whole
 // call stack (asyncify), so every sleep here hands the thread back to the browser, which runs
 // its key handlers, its animation frames and the page's buttons in the meantime.
-#include "console/web/web_backend.h"
+#include "host/web/web_backend.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "console/backend.h"
-#include "console/run.h"
+#include "host/run.h"
 #include "console/screen_model.h"
-#include "console/web/web_keys.h"
+#include "host/web/web_keys.h"
 
-// The page's side, in web/page.js: Module.morbanePage. (JavaScript, kept out of clang-format.)
+// The page's side, in host/web/page.js: Module.morbanePage. (JavaScript, kept out of clang-format.)
 // clang-format off
 EM_JS(void, morbane_page_present, (const std::uint8_t* rgba, int width, int height), {
   Module.morbanePage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
@@ -62,7 +62,7 @@ constexpr double kGreatestLagMs = 100.0;
 // Even a busy wait that never gets ahead of its schedule gives the browser its thread this often.
 constexpr double kLongestBusyMs = 50.0;
 
-// What the page and its test can read of the run (window.morbaneState in web/page.js, in this
+// What the page and its test can read of the run (window.morbaneState in host/web/page.js, in this
 // order). A read "finds nothing" when the game reads the keyboard and no key is waiting, which
 // means that it has taken every key typed before.
 struct PageStatus {
@@ -252,7 +252,7 @@ int RunInPage(void (*game)()) {
 
 }  // namespace morbane
 
-// Called by the page (web/page.js).
+// Called by the page (host/web/page.js).
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void morbane_frame() {

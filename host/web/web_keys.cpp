@@ -1,5 +1,5 @@
 // The keyboard of the page turned into the game's characters and STOP presses.
-#include "console/web/web_keys.h"
+#include "host/web/web_keys.h"
 
 #include <array>
 

@@ -1,13 +1,9 @@
 // The game in a window: the SDL backend of the console.
 #pragma once
 
-namespace morbane {
+#include "host/options.h"
 
-// How the window starts, from the command line.
-struct WindowOptions {
-  int scale = 0;            // the whole scale of the screen in the window; 0: the largest that fits
-  bool fullscreen = false;  // start in full screen
-};
+namespace morbane {
 
 // Opens the MORBANE window, runs `game` in it until the program ends, closes the window and
 // returns the exit status. When no window can be opened (no display, say) it prints one line

@@ -69,7 +69,7 @@
   }
 
   window.Module = {
-    // Called by the game (console/web/web_backend.cpp).
+    // Called by the game (host/web/web_backend.cpp).
     morbanePage: {
       present(rgba) {
         picture.data.set(rgba);

@@ -1,26 +1,30 @@
 // The headless driver: runs the game on a script, with virtual time and no window.
-// The command line and the script format are described in console/headless/script.h.
+// The command line and the script format are described in host/headless/script.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/backend.h"
-#include "console/headless/script.h"
 #include "console/screen_model.h"
+#include "host/headless/script.h"
+#include "host/options.h"
 
 namespace morbane {
 
 // Thrown out of GatherInput when the script has run out and the game reads the keyboard again
-// with no key waiting. Not a std::exception, so that nothing on the way catches it by accident.
-struct HeadlessScriptEnd {};
+// with no key waiting: the run ends with status 3.
+struct HeadlessScriptEnd : RunCut {
+  HeadlessScriptEnd() : RunCut{3, ""} {}
+};
 
-// Thrown out of GatherInput when a shot or text line cannot write its file.
-struct HeadlessOutputFailed {
-  std::string message;
+// Thrown out of GatherInput when a shot or text line cannot write its file: status 1.
+struct HeadlessOutputFailed : RunCut {
+  explicit HeadlessOutputFailed(std::string why) : RunCut{1, std::move(why)} {}
 };
 
 class HeadlessBackend final : public Backend {
@@ -33,24 +37,21 @@ class HeadlessBackend final : public Backend {
   void GatherInput(InputSink& sink, bool wait) override;
   void SpendTime(double ms, InputSink& sink) override;
   double SecondsOfDay() override;
-  void Bell() override { ++rings_; }
-  void ProgramEnded(int status) override {
-    ended_ = true;
-    status_ = status;
-  }
+  void Bell() override {}
+  void ProgramEnded(int /*status*/) override {}
 
   double VirtualMs() const { return virtual_ms_; }
-  int Rings() const { return rings_; }
-  bool Ended() const { return ended_; }
-  int Status() const { return status_; }
   // How many script events have been carried out, and how many idle reads are still pending.
   std::size_t EventsRun() const { return next_; }
   std::int64_t IdlePending() const { return idle_left_; }
+  // A shot or text line could not write its file.
+  bool OutputFailed() const { return output_failed_; }
 
  private:
   // Carries out events up to and including the next input event. Returns whether a key or a
   // STOP press was delivered.
   bool RunToNextInput(InputSink& sink);
+  [[noreturn]] void Fail(int line, const std::string& error);
 
   ScreenModel& screen_;
   std::vector<ScriptEvent> events_;
@@ -59,18 +60,17 @@ class HeadlessBackend final : public Backend {
   double virtual_ms_ = 0;
   double clock_base_ = kStartSecondsOfDay;  // the time of day at virtual time clock_set_ms_
   double clock_set_ms_ = 0;
-  int rings_ = 0;
-  bool ended_ = false;
-  int status_ = 0;
+  bool output_failed_ = false;
 };
 
 // Writes the screen as the player sees it to a PNG file, or its text layer to a text file.
 bool WriteScreenshot(const ScreenModel& screen, const std::string& path, std::string* error);
 bool WriteScreenText(const ScreenModel& screen, const std::string& path, std::string* error);
 
-// `morbane --headless`: `args` are the arguments after --headless. Returns the exit status.
+// `morbane --headless`: runs `game` on the script of `options` and returns the exit status.
 // Errors go to `errors`, one line each.
+int RunHeadlessScript(const HeadlessOptions& options, void (*game)(), std::ostream& errors);
+// The same from the arguments after --headless, which are refused with status 2 when wrong.
 int RunHeadless(const std::vector<std::string>& args, void (*game)(), std::ostream& errors);
-int RunHeadless(int argc, char** argv, void (*game)());
 
 }  // namespace morbane

@@ -1,5 +1,5 @@
 // Writing a picture of the screen to a PNG file, through libpng's simplified interface.
-#include "console/png_writer.h"
+#include "host/png_writer.h"
 
 #include <png.h>
 

@@ -1,5 +1,5 @@
 // The SDL window backend: shows the screen model, reads the keyboard, sleeps, rings the bell.
-#include "console/sdl/sdl_backend.h"
+#include "host/sdl/sdl_backend.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -21,13 +21,13 @@
 
 #include "console/backend.h"
 #include "console/console.h"
-#include "console/png_writer.h"
-#include "console/run.h"
 #include "console/screen_model.h"
-#include "console/sdl/screenshot_path.h"
-#include "console/sdl/sdl_bell.h"
-#include "console/sdl/sdl_keys.h"
-#include "console/sdl/window_geometry.h"
+#include "host/png_writer.h"
+#include "host/run.h"
+#include "host/screenshot_path.h"
+#include "host/sdl/sdl_bell.h"
+#include "host/sdl/sdl_keys.h"
+#include "host/sdl/window_geometry.h"
 
 namespace morbane {
 namespace {
@@ -207,7 +207,7 @@ class SdlBackend final : public Backend {
     // The close button and SIGINT / SIGTERM are the STOP key (one click of the close button
     // brings a window event and a quit event). A STOP press made while the game waits for a key
     // acts only once the key is typed, so a second request to quit ends the run at once.
-    if (event.type == SDL_QUIT && ++quit_requests_ > 1) throw ProgramEnd{0};
+    if (event.type == SDL_QUIT && ++quit_requests_ > 1) throw RunCut{0, ""};
     if (event.type == SDL_QUIT ||
         (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
       sink.PressStop();

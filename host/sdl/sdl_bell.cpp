@@ -1,5 +1,5 @@
 // The bell of the window: a short beep on the sound device, played off the game's thread.
-#include "console/sdl/sdl_bell.h"
+#include "host/sdl/sdl_bell.h"
 
 #include <SDL.h>
 

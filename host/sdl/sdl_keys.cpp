@@ -1,5 +1,5 @@
 // The keyboard of the window turned into the game's characters and STOP presses.
-#include "console/sdl/sdl_keys.h"
+#include "host/sdl/sdl_keys.h"
 
 #include <algorithm>
 #include <string>

@@ -1,5 +1,5 @@
 // The entry point of the web page: the game on the page's canvas.
-#include "console/web/web_backend.h"
+#include "host/web/web_backend.h"
 #include "flow/start.h"
 
 int main() {

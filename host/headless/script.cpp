@@ -1,5 +1,5 @@
 // Reading the headless driver's script into events.
-#include "console/headless/script.h"
+#include "host/headless/script.h"
 
 #include <array>
 #include <utility>

@@ -1,0 +1,32 @@
+# The game and the console it is written against: the one list of their sources, used by every
+# build (the native program, the page, the Windows build, the tests and the fuzzers).
+# Paths are relative to the top of the source tree; the font table is added by each build.
+set(MORBANE_GAME_SOURCES
+  flow/data.cpp
+  flow/intro.cpp
+  flow/setup.cpp
+  flow/stage_end.cpp
+  flow/start.cpp
+  puzzle/board.cpp
+  puzzle/goal.cpp
+  puzzle/roll.cpp
+  puzzle/stage.cpp
+  play/help.cpp
+  play/turn.cpp
+  screen/frame.cpp
+  screen/stones.cpp
+  console/console.cpp
+  console/font.cpp
+  console/line_parser.cpp
+  console/number_format.cpp
+  console/random.cpp
+  console/screen_model.cpp
+  console/sjis.cpp)
+
+# What runs the game anywhere: the run and its ending, the command line, the headless driver.
+set(MORBANE_HOST_SOURCES
+  host/run.cpp
+  host/options.cpp
+  host/headless/script.cpp
+  host/headless/headless_backend.cpp
+  host/png_writer.cpp)

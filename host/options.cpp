@@ -1,0 +1,108 @@
+// The command line: every option of the program, its usage text, and how it is read.
+#include "host/options.h"
+
+#include <string_view>
+
+#ifndef MORBANE_VERSION
+#define MORBANE_VERSION "unknown"
+#endif
+
+namespace morbane {
+namespace {
+
+// The largest whole scale --scale takes: 10240 x 6400 pixels, beyond any display of today.
+constexpr int kLargestScale = 16;
+
+ParsedOptions Refuse(std::string why) {
+  ParsedOptions parsed;
+  parsed.error = std::move(why);
+  return parsed;
+}
+
+// A whole number from 1 to kLargestScale written in plain digits, or 0.
+int ParseScale(std::string_view text) {
+  if (text.empty() || text.size() > 2) return 0;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+  }
+  return value <= kLargestScale ? value : 0;
+}
+
+}  // namespace
+
+const char* const kHeadlessUsage =
+    "usage: morbane --headless SCRIPT [--screenshot OUT.png] [--text OUT.txt]";
+
+void PrintUsage(std::FILE* out) {
+  std::fputs(
+      "usage: morbane [--scale N] [--fullscreen]\n"
+      "                               play in a window; N is the whole scale of the screen\n"
+      "                               (1 to 16, 640 x 400 pixels each); F11 or Alt+Return\n"
+      "                               switches full screen, Print Screen saves a picture\n"
+      "       morbane --headless SCRIPT [--screenshot OUT.png] [--text OUT.txt]\n"
+      "                               play a key script without a window (SCRIPT may be -)\n"
+      "       morbane --help | --version\n",
+      out);
+}
+
+void PrintVersion(std::FILE* out) {
+  std::fprintf(out, "MORBANE %s\n", MORBANE_VERSION);
+}
+
+ParsedOptions ParseHeadlessOptions(const std::vector<std::string>& args) {
+  ParsedOptions parsed;
+  parsed.options.mode = Options::Mode::kHeadless;
+  HeadlessOptions& headless = parsed.options.headless;
+  bool have_script = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--screenshot" || arg == "--text") {
+      if (i + 1 == args.size()) return Refuse(arg + " needs a file name");
+      (arg == "--screenshot" ? headless.screenshot : headless.text) = args[++i];
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return Refuse("unknown option " + arg + "; " + kHeadlessUsage);
+    } else if (have_script) {
+      return Refuse("more than one script (" + arg + "); " + kHeadlessUsage);
+    } else {
+      headless.script = arg;
+      have_script = true;
+    }
+  }
+  if (!have_script) return Refuse(std::string("no script given; ") + kHeadlessUsage);
+  return parsed;
+}
+
+ParsedOptions ParseOptions(const std::vector<std::string>& args) {
+  if (!args.empty() && args[0] == "--headless")
+    return ParseHeadlessOptions(std::vector<std::string>(args.begin() + 1, args.end()));
+  ParsedOptions parsed;
+  WindowOptions& window = parsed.options.window;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "--version") {
+      parsed.options.mode = arg == "--help" ? Options::Mode::kHelp : Options::Mode::kVersion;
+      return parsed;
+    }
+    const auto refuse = [](const std::string& why) { return Refuse(why + " (try --help)"); };
+    if (arg == "--scale") {
+      if (window.scale != 0) return refuse("--scale is given twice");
+      if (i + 1 == args.size()) return refuse("--scale needs a number");
+      window.scale = ParseScale(args[++i]);
+      if (window.scale == 0)
+        return refuse("--scale takes a whole number from 1 to " + std::to_string(kLargestScale) +
+                      ", not '" + args[i] + "'");
+    } else if (arg == "--fullscreen") {
+      if (window.fullscreen) return refuse("--fullscreen is given twice");
+      window.fullscreen = true;
+    } else if (arg == "--headless") {
+      return refuse("--headless must come first");
+    } else {
+      return refuse("unknown option '" + arg + "'");
+    }
+  }
+  return parsed;
+}
+
+}  // namespace morbane
