@@ -23,9 +23,14 @@ set(MORBANE_GAME_SOURCES
   console/screen_model.cpp
   console/sjis.cpp)
 
-# What runs the game anywhere: the run and its ending, the command line, the headless driver.
-set(MORBANE_HOST_SOURCES
+# What every platform shares around the game: the run and its ending, the key table.
+set(MORBANE_CORE_SOURCES
   host/run.cpp
+  host/core/keys.cpp)
+
+# The native host without a window: the command line, the headless driver, the PNG files.
+set(MORBANE_HOST_SOURCES
+  ${MORBANE_CORE_SOURCES}
   host/options.cpp
   host/headless/script.cpp
   host/headless/headless_backend.cpp

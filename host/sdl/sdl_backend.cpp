@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/backend.h"
@@ -193,7 +194,7 @@ class SdlBackend final : public Backend {
         // The window's own keys still work on the final screen; a modifier alone, which may be
         // the start of one of them, does not end it.
         if (event.type == SDL_KEYDOWN && !WindowKeyDown(event.key) &&
-            !IsModifierKey(event.key.keysym.scancode) && event.key.repeat == 0)
+            PressOf(event.key).place != KeyPlace::kModifier && event.key.repeat == 0)
           return;
         NoteWindowEvent(event);
       }
@@ -214,19 +215,30 @@ class SdlBackend final : public Backend {
       return true;
     }
     NoteWindowEvent(event);
-    if (event.type == SDL_KEYDOWN && WindowKeyDown(event.key)) return false;
-    const bool delivered = keys_.Translate(event, sink);
+    KeyMeaning meaning;
+    if (event.type == SDL_KEYDOWN) {
+      if (WindowKeyDown(event.key)) return false;
+      meaning = keys_.Press(PressOf(event.key));
+    } else if (event.type == SDL_TEXTINPUT) {
+      meaning = keys_.Typed(event.text.text);
+    } else {
+      keys_.Other();
+      return false;
+    }
+    if (meaning.stop) sink.PressStop();
+    for (std::string& character : meaning.characters) sink.PushKey(std::move(character));
+    const bool delivered = meaning.stop || !meaning.characters.empty();
     if (delivered) trace_.Key();
     return delivered;
   }
 
   // Carries out a key of the window itself; true when `key` is one, which the game never sees.
   bool WindowKeyDown(const SDL_KeyboardEvent& key) {
-    const WindowKey what = WindowKeyOf(key);
-    if (what == WindowKey::kNone) return false;
+    const HostKey what = keys_.Press(PressOf(key)).host;
+    if (what == HostKey::kNone) return false;
     if (key.repeat != 0) return true;  // a key held down acts once
-    if (what == WindowKey::kFullScreen) ToggleFullScreen();
-    if (what == WindowKey::kSaveScreen) SaveScreen();
+    if (what == HostKey::kFullScreen) ToggleFullScreen();
+    if (what == HostKey::kSaveScreen) SaveScreen();
     return true;
   }
 
@@ -383,7 +395,7 @@ class SdlBackend final : public Backend {
 
   ScreenModel& screen_;
   Video& video_;
-  KeyTranslator keys_;
+  KeyTable keys_;
   FrameTrace trace_;
   BellPlayer bell_;
   std::vector<Rgb> pixels_;

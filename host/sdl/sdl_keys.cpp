@@ -1,133 +1,82 @@
-// The keyboard of the window turned into the game's characters and STOP presses.
+// The window's keyboard events, named for the one key table.
 #include "host/sdl/sdl_keys.h"
-
-#include <algorithm>
-#include <string>
-#include <string_view>
-#include <utility>
-
-#include "console/sjis.h"
 
 namespace morbane {
 namespace {
 
-// The keypad types the same characters as the main rows, whatever the NumLock state.
-char KeypadCharacter(SDL_Scancode code) {
+KeyPlace PlaceOf(SDL_Scancode code) {
   if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_9)
-    return static_cast<char>('1' + (code - SDL_SCANCODE_KP_1));
+    return static_cast<KeyPlace>(static_cast<int>(KeyPlace::kKeypad1) + (code - SDL_SCANCODE_KP_1));
+  if ((code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI) || code == SDL_SCANCODE_MODE ||
+      code == SDL_SCANCODE_CAPSLOCK || code == SDL_SCANCODE_NUMLOCKCLEAR ||
+      code == SDL_SCANCODE_SCROLLLOCK)
+    return KeyPlace::kModifier;
   switch (code) {
     case SDL_SCANCODE_KP_0:
-      return '0';
+      return KeyPlace::kKeypad0;
     case SDL_SCANCODE_KP_PERIOD:
-      return '.';
+      return KeyPlace::kKeypadPeriod;
     case SDL_SCANCODE_KP_COMMA:
-      return ',';
+      return KeyPlace::kKeypadComma;
     case SDL_SCANCODE_KP_PLUS:
-      return '+';
+      return KeyPlace::kKeypadPlus;
     case SDL_SCANCODE_KP_MINUS:
-      return '-';
+      return KeyPlace::kKeypadMinus;
     case SDL_SCANCODE_KP_MULTIPLY:
-      return '*';
+      return KeyPlace::kKeypadMultiply;
     case SDL_SCANCODE_KP_DIVIDE:
-      return '/';
+      return KeyPlace::kKeypadDivide;
     case SDL_SCANCODE_KP_EQUALS:
-      return '=';
-    default:
-      return 0;
-  }
-}
-
-// Keys that type no text. The arrows and the cursor block stand in for the keypad digits of
-// the same place, so that every roll direction can be played on a keyboard without a keypad.
-const char* NonTextCharacter(SDL_Scancode code) {
-  switch (code) {
+      return KeyPlace::kKeypadEquals;
+    case SDL_SCANCODE_KP_ENTER:
+      return KeyPlace::kKeypadEnter;
     case SDL_SCANCODE_RETURN:
     case SDL_SCANCODE_RETURN2:
-    case SDL_SCANCODE_KP_ENTER:
-      return "\r";
+      return KeyPlace::kReturn;
     case SDL_SCANCODE_ESCAPE:
-      return "\x1b";
+      return KeyPlace::kEscape;
     case SDL_SCANCODE_BACKSPACE:
-      return "\b";
+      return KeyPlace::kBackspace;
     case SDL_SCANCODE_UP:
-      return "8";
+      return KeyPlace::kUp;
     case SDL_SCANCODE_DOWN:
-      return "2";
+      return KeyPlace::kDown;
     case SDL_SCANCODE_LEFT:
-      return "4";
+      return KeyPlace::kLeft;
     case SDL_SCANCODE_RIGHT:
-      return "6";
+      return KeyPlace::kRight;
     case SDL_SCANCODE_HOME:
-      return "7";
+      return KeyPlace::kHome;
     case SDL_SCANCODE_PAGEUP:
-      return "9";
+      return KeyPlace::kPageUp;
     case SDL_SCANCODE_END:
-      return "1";
+      return KeyPlace::kEnd;
     case SDL_SCANCODE_PAGEDOWN:
-      return "3";
+      return KeyPlace::kPageDown;
+    case SDL_SCANCODE_PAUSE:
+    case SDL_SCANCODE_STOP:
+      return KeyPlace::kPause;
+    case SDL_SCANCODE_F11:
+      return KeyPlace::kF11;
+    case SDL_SCANCODE_PRINTSCREEN:
+    case SDL_SCANCODE_SYSREQ:
+      return KeyPlace::kPrintScreen;
     default:
-      return nullptr;
+      return KeyPlace::kOther;
   }
-}
-
-bool IsStop(const SDL_Keysym& key) {
-  if (key.scancode == SDL_SCANCODE_PAUSE || key.scancode == SDL_SCANCODE_STOP) return true;
-  return key.sym == SDLK_c && (key.mod & KMOD_CTRL) != 0;
 }
 
 }  // namespace
 
-WindowKey WindowKeyOf(const SDL_KeyboardEvent& key) {
-  const SDL_Scancode code = key.keysym.scancode;
-  if (code == SDL_SCANCODE_F11) return WindowKey::kFullScreen;
-  if ((code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) &&
-      (key.keysym.mod & KMOD_ALT) != 0)
-    return WindowKey::kFullScreen;
-  if (code == SDL_SCANCODE_PRINTSCREEN || code == SDL_SCANCODE_SYSREQ)
-    return WindowKey::kSaveScreen;
-  return WindowKey::kNone;
-}
-
-bool IsModifierKey(SDL_Scancode code) {
-  return (code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI) || code == SDL_SCANCODE_MODE ||
-         code == SDL_SCANCODE_CAPSLOCK || code == SDL_SCANCODE_NUMLOCKCLEAR ||
-         code == SDL_SCANCODE_SCROLLLOCK;
-}
-
-bool KeyTranslator::Translate(const SDL_Event& event, InputSink& sink) {
-  const char echo = std::exchange(keypad_echo_, 0);
-  switch (event.type) {
-    case SDL_KEYDOWN:
-      return KeyDown(event.key, sink);
-    case SDL_TEXTINPUT:
-      if (echo != 0 && event.text.text[0] == echo && event.text.text[1] == '\0') return false;
-      return Text(event.text.text, sink);
-    default:
-      return false;
-  }
-}
-
-bool KeyTranslator::KeyDown(const SDL_KeyboardEvent& key, InputSink& sink) {
-  if (IsStop(key.keysym)) {
-    sink.PressStop();
-    return true;
-  }
-  if (const char c = KeypadCharacter(key.keysym.scancode); c != 0) {
-    keypad_echo_ = c;
-    sink.PushKey(std::string(1, c));
-    return true;
-  }
-  if (const char* c = NonTextCharacter(key.keysym.scancode); c != nullptr) {
-    sink.PushKey(c);
-    return true;
-  }
-  return false;
-}
-
-bool KeyTranslator::Text(const char* utf8, InputSink& sink) {
-  const std::vector<std::string> keys = KeysFromText(utf8);
-  for (const std::string& key : keys) sink.PushKey(key);
-  return !keys.empty();
+KeyPress PressOf(const SDL_KeyboardEvent& key) {
+  KeyPress press;
+  press.place = PlaceOf(key.keysym.scancode);
+  if (press.place == KeyPlace::kOther && key.keysym.sym == SDLK_c) press.place = KeyPlace::kC;
+  press.ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
+  press.alt = (key.keysym.mod & KMOD_ALT) != 0;
+  press.meta = (key.keysym.mod & KMOD_GUI) != 0;
+  press.repeat = key.repeat != 0;
+  return press;
 }
 
 }  // namespace morbane

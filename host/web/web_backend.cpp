@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "console/backend.h"
-#include "host/run.h"
 #include "console/screen_model.h"
+#include "host/run.h"
 #include "host/web/web_keys.h"
 
 // The page's side, in host/web/page.js: Module.morbanePage. (JavaScript, kept out of clang-format.)
@@ -233,9 +233,12 @@ class WebBackend final : public Backend {
 
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
   if (g_backend == nullptr) return EM_FALSE;
-  const KeyMeaning meaning = TranslatePageKey(
-      {event->key, event->code, event->ctrlKey != 0, event->altKey != 0, event->metaKey != 0});
-  if (meaning.Empty()) return EM_FALSE;  // the browser's key
+  static KeyTable keys;
+  const PageKey key{event->key,         event->code,         event->ctrlKey != 0,
+                    event->altKey != 0, event->metaKey != 0, event->repeat != 0};
+  const KeyMeaning meaning = keys.Press(PressOf(key), key.key);
+  // Keys the page has no use for stay the browser's (its own full screen and screenshots too).
+  if (meaning.Empty() || meaning.host != HostKey::kNone) return EM_FALSE;
   g_backend->Take(meaning);
   return EM_TRUE;
 }

@@ -1,9 +1,9 @@
-// The keyboard of the page turned into the game's characters and STOP presses.
+// The page's keydown events, named for the one key table (host/core/keys.h).
 #pragma once
 
-#include <string>
 #include <string_view>
-#include <vector>
+
+#include "host/core/keys.h"
 
 namespace morbane {
 
@@ -15,20 +15,11 @@ struct PageKey {
   bool ctrl = false;
   bool alt = false;
   bool meta = false;
+  bool repeat = false;
 };
 
-// What a keydown means to the game: a STOP press, characters, or nothing (the browser keeps the
-// key, so that its own shortcuts such as Ctrl+R or F5 still work).
-struct KeyMeaning {
-  bool stop = false;
-  std::vector<std::string> characters;  // each one byte, or a full-width Shift-JIS pair
-
-  bool Empty() const { return !stop && characters.empty(); }
-};
-
-// The same keys as the window: the keypad by its place whatever NumLock says, the arrows and the
-// cursor block standing in for the keypad digits of the same place, Pause/Break and Ctrl+C as
-// STOP, and printable characters as typed.
-KeyMeaning TranslatePageKey(const PageKey& key);
+// The keydown as a key press: by its place, or by its name where the keyboard (on screen, or
+// remapped) gives no place.
+KeyPress PressOf(const PageKey& key);
 
 }  // namespace morbane

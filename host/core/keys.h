@@ -1,0 +1,101 @@
+// The one key table of every platform: a key, named by its place on the keyboard, and the text
+// it types, turned into the game's characters, the STOP key, or a key of the host itself.
+//
+// Each platform translates its own raw events into KeyPress and text; what they mean is decided
+// here alone, so that the window and the page play alike.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morbane {
+
+// A key by its place on the keyboard, whatever NumLock or the layout say. kOther is any key that
+// means something only through the text it types.
+enum class KeyPlace {
+  kOther,
+  kModifier,  // Shift, Ctrl, Alt, the system keys, the lock keys: they type nothing alone
+  kReturn,
+  kKeypadEnter,
+  kEscape,
+  kBackspace,
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kPageUp,
+  kEnd,
+  kPageDown,
+  kKeypad0,
+  kKeypad1,
+  kKeypad2,
+  kKeypad3,
+  kKeypad4,
+  kKeypad5,
+  kKeypad6,
+  kKeypad7,
+  kKeypad8,
+  kKeypad9,
+  kKeypadPeriod,
+  kKeypadComma,
+  kKeypadPlus,
+  kKeypadMinus,
+  kKeypadMultiply,
+  kKeypadDivide,
+  kKeypadEquals,
+  kPause,  // Pause/Break, and the Stop key of keyboards that have one
+  kC,      // the letter C of the layout, for Ctrl+C
+  kF11,
+  kPrintScreen,
+};
+
+// One key pressed, as a platform saw it.
+struct KeyPress {
+  KeyPlace place = KeyPlace::kOther;
+  bool ctrl = false;
+  bool alt = false;
+  bool meta = false;    // the system key (Windows, Command)
+  bool repeat = false;  // the key is held down and repeats
+};
+
+// What the host does with a key of its own, which the game never sees.
+enum class HostKey {
+  kNone,
+  kFullScreen,  // F11, Alt+Return: into full screen and back
+  kSaveScreen,  // Print Screen: a picture of the screen into the pictures folder
+};
+
+// What a key means.
+struct KeyMeaning {
+  bool stop = false;
+  HostKey host = HostKey::kNone;
+  std::vector<std::string> characters;  // each one byte, or a full-width Shift-JIS pair
+
+  bool Empty() const { return !stop && host == HostKey::kNone && characters.empty(); }
+};
+
+// Turns the keys of one keyboard into their meanings. The keypad is taken by its place, so that
+// NumLock does not matter; the arrows and the cursor block stand in for the keypad digits of the
+// same place; keys that type text give what they type, with Shift and the layout applied.
+class KeyTable {
+ public:
+  // A key pressed. `text` is what the key types, where the platform tells it with the press
+  // (the page); a platform whose text arrives in an event of its own (the window) passes "" and
+  // hands the text to Typed. With Ctrl, Alt or the system key held a key means nothing to the
+  // game (it stays the desktop's or the browser's), except the combinations of the table.
+  KeyMeaning Press(const KeyPress& press, std::string_view text = {});
+
+  // Text that arrived in an event of its own, right after its key's press. The keypad's digit,
+  // already taken from the press, is dropped when its text follows it (NumLock on).
+  KeyMeaning Typed(std::string_view utf8);
+
+  // Any other event between a press and its text: the next text is not the keypad's echo.
+  void Other() { keypad_echo_ = 0; }
+
+ private:
+  char keypad_echo_ = 0;
+};
+
+}  // namespace morbane
