@@ -49,6 +49,11 @@ void PrintUsage(std::FILE* out) {
 
 void PrintVersion(std::FILE* out) {
   std::fprintf(out, "MORBANE %s\n", MORBANE_VERSION);
+  std::fputs(
+      "Licence: GNU GPL version 2 or later; embeds GNU Unifont glyphs (GPL-2+), copyright "
+      "1998-2019 Jungshik Shin, Roman Czyborra, Qianqian Fang, Luis Alejandro Gonzalez Miranda, "
+      "Paul Hardy, Andrew Miller, David Corbett and Johnnie Weaver\n",
+      out);
 }
 
 ParsedOptions ParseHeadlessOptions(const std::vector<std::string>& args) {

@@ -68,6 +68,12 @@ bool Matches(std::string_view text, std::string_view pattern) {
   return !text.empty() && text[0] == pattern[0] && Matches(text.substr(1), pattern.substr(1));
 }
 
+// The version, then the licence in one line.
+const char* const kVersion =
+    "MORBANE #.#.#\nLicence: GNU GPL version 2 or later; embeds GNU Unifont glyphs (GPL-2+), "
+    "copyright 1998-2019 Jungshik Shin, Roman Czyborra, Qianqian Fang, Luis Alejandro Gonzalez "
+    "Miranda, Paul Hardy, Andrew Miller, David Corbett and Johnnie Weaver\n";
+
 // The usage names every option of the window and the headless driver.
 const char* const kUsage =
     "usage: morbane [--scale N] [--fullscreen]\n*F11 or Alt+Return*Print Screen*"
@@ -76,11 +82,11 @@ const char* const kUsage =
 TEST(WindowOptionsTest, CommandLinesGetTheirStatusAndOneLine) {
   const std::vector<CommandLine> cases = {
       {{"--help"}, 0, kUsage, ""},
-      {{"--version"}, 0, "MORBANE #.#.#\n", ""},
+      {{"--version"}, 0, kVersion, ""},
       {{"--scale", "2", "--help"}, 0, kUsage, ""},
       {{"--help", "--bogus"}, 0, kUsage, ""},
       {{"--help", "--version"}, 0, kUsage, ""},
-      {{"--version", "--help"}, 0, "MORBANE #.#.#\n", ""},
+      {{"--version", "--help"}, 0, kVersion, ""},
       // Accepted: the game goes on to open its window and finds no display.
       {{}, 1, "", "no display"},
       {{"--scale", "1"}, 1, "", "no display"},
