@@ -20,8 +20,14 @@ set(MORBANE_GAME_SOURCES
   console/line_parser.cpp
   console/number_format.cpp
   console/random.cpp
-  console/screen_model.cpp
-  console/sjis.cpp)
+  console/screen_model.cpp)
+
+# Shift-JIS and UTF-8, which the font converter shares with the game; sjis_iconv.cpp is the
+# platform's conversion of single characters.
+set(MORBANE_CHARSET_SOURCES
+  console/sjis.cpp
+  console/sjis_iconv.cpp
+  console/utf8.cpp)
 
 # What every platform shares around the game: the run and its ending, the key table.
 set(MORBANE_CORE_SOURCES

@@ -8,6 +8,7 @@
 #include "flow/setup.h"
 #include "puzzle/board.h"
 #include "puzzle/roll.h"
+#include "puzzle/stage.h"
 #include "screen/stones.h"
 
 namespace morbane {
@@ -15,14 +16,7 @@ namespace morbane {
 void GiveUp() {
   Console& con = Con();
   // Back to the start position, every square of the active square redrawn.
-  for (int x = G.Margin; x <= 7 - G.Margin; ++x) {
-    for (int y = G.Margin; y <= 7 - G.Margin; ++y) {
-      G.Board[x][y] = G.StartBoard[x][y];
-      G.CellX = x;
-      G.CellY = y;
-      DrawCell();
-    }
-  }
+  ShowStartPosition();
   con.SoundBell();
 
   // The solution: the scrambling rolls undone, the last one first, one Space each.

@@ -39,8 +39,7 @@ void RunGame() {
   con.PrintText(con.ClockText() + "  ", true);
   con.SetTextColour(7);
 
-  con.FillBox(30 * G.CursorX + 102, 30 * G.CursorY + 142, 30 * G.CursorX + 105,
-              30 * G.CursorY + 145, 4);
+  FillLamp(G.CursorX, G.CursorY, 4);
 
   for (;;) PlayTurn();
 }

@@ -10,17 +10,10 @@
 #include "puzzle/board.h"
 #include "puzzle/goal.h"
 #include "puzzle/roll.h"
+#include "screen/stones.h"
 
 namespace morbane {
 namespace {
-
-void FillLamp(int x, int y, int colour) {
-  Con().FillBox(102 + 30 * x, 142 + 30 * y, 105 + 30 * x, 145 + 30 * y, colour);
-}
-
-bool InActiveSquare(int x, int y) {
-  return x >= G.Margin && x <= 7 - G.Margin && y >= G.Margin && y <= 7 - G.Margin;
-}
 
 void ShowClockLine() {
   Console& con = Con();

@@ -67,4 +67,9 @@ struct GameState {
 // The run's one instance.
 extern GameState G;
 
+// Whether square (x, y) lies in the active square of the board size, Margin <= x, y <= 7 - Margin.
+inline bool InActiveSquare(int x, int y) {
+  return x >= G.Margin && x <= 7 - G.Margin && y >= G.Margin && y <= 7 - G.Margin;
+}
+
 }  // namespace morbane

@@ -24,11 +24,6 @@ int RandomBelow(int n) {
   return static_cast<int>(std::floor(p));
 }
 
-bool InActiveSquare(int x, int y) {
-  const int last = 7 - G.Margin;
-  return x >= G.Margin && x <= last && y >= G.Margin && y <= last;
-}
-
 // Whether any stone of the active square can roll somewhere. Draws no random number.
 bool AnyRollLeft() {
   const int last = 7 - G.Margin;

@@ -47,4 +47,8 @@ void DrawGoalPanel() {
       Disc(402 + 15 * x, 190 + 15 * y, 2, G.Goal[x][y] == kStone ? 4 : 0);
 }
 
+void FillLamp(int x, int y, int colour) {
+  Con().FillBox(102 + 30 * x, 142 + 30 * y, 105 + 30 * x, 145 + 30 * y, colour);
+}
+
 }  // namespace morbane

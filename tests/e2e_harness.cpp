@@ -14,6 +14,7 @@
 #include <sstream>
 #include <utility>
 
+#include "console/utf8.h"
 #include "tests/child_process.h"
 
 namespace morbane::e2e {
@@ -26,15 +27,10 @@ using child::ReadFile;
 // The text columns a UTF-8 character takes in the game's character set: ASCII and half-width
 // katakana one, everything else (full-width) two. Returns its length in bytes via `bytes`.
 int ColumnsOf(const std::string& s, std::size_t at, std::size_t* bytes) {
-  const auto b0 = static_cast<unsigned char>(s[at]);
-  std::size_t length = b0 < 0x80 ? 1 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
-  if (at + length > s.size()) length = s.size() - at;
-  *bytes = length;
-  if (length == 1) return 1;
-  char32_t value = length == 2 ? (b0 & 0x1F) : length == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-  for (std::size_t i = 1; i < length; ++i)
-    value = value << 6 | (static_cast<unsigned char>(s[at + i]) & 0x3F);
-  return value >= 0xFF61 && value <= 0xFF9F ? 1 : 2;
+  const Utf8Char c = DecodeUtf8(s, at);
+  *bytes = c.length;
+  if (c.length == 1) return 1;
+  return c.code >= 0xFF61 && c.code <= 0xFF9F ? 1 : 2;
 }
 
 bool ReadPng(const fs::path& path, std::vector<Colour>& pixels) {

@@ -8,10 +8,9 @@
 //   overline of JIS X 0201), 0xA1..0xDF are the half-width katakana; every other byte is blank.
 // - kFullWidth[94 * 94][32]: one 16 x 16 glyph per JIS X 0208 code, indexed by
 //   (row - 1) * 94 + (cell - 1), two bytes a pixel row, left half first.
-// Each code is mapped to Unicode with iconv (SHIFT_JIS, then CP932 for the codes SHIFT_JIS
-// lacks or gives a narrow glyph for); codes without a character or a glyph stay blank.
-#include <iconv.h>
-
+// Each code is mapped to Unicode by the console's own conversion (the standard table, then the
+// makers' table for the codes the standard one lacks or gives a narrow glyph for); codes without
+// a character or a glyph stay blank.
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -23,6 +22,8 @@
 #include <sstream>
 #include <string>
 #include <unordered_map>
+
+#include "console/sjis.h"
 
 namespace {
 
@@ -101,40 +102,6 @@ std::optional<Font> ReadFont(const char* path) {
   return font;
 }
 
-// A cached iconv descriptor from one Shift-JIS flavour to UTF-32LE.
-class ToUnicode {
- public:
-  explicit ToUnicode(const char* from) : cd_(iconv_open("UTF-32LE", from)), name_(from) {}
-  ~ToUnicode() {
-    if (ok()) iconv_close(cd_);
-  }
-  ToUnicode(const ToUnicode&) = delete;
-  ToUnicode& operator=(const ToUnicode&) = delete;
-
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-  const char* name() const { return name_; }
-
-  // The one code point of the given bytes, or nothing when they are no single character.
-  std::optional<std::uint32_t> Convert(const std::string& bytes) {
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    std::string in = bytes;
-    char* in_ptr = in.data();
-    std::size_t in_left = in.size();
-    unsigned char out[16];
-    char* out_ptr = reinterpret_cast<char*>(out);
-    std::size_t out_left = sizeof out;
-    if (iconv(cd_, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<std::size_t>(-1) ||
-        in_left != 0 || sizeof out - out_left != 4) {
-      return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
-  }
-
- private:
-  iconv_t cd_;
-  const char* name_;
-};
-
 using HalfRows = std::array<std::uint8_t, 16>;
 using FullRows = std::array<std::uint8_t, 32>;
 
@@ -202,13 +169,15 @@ int main(int argc, char** argv) {
   const std::optional<Font> font = ReadFont(argv[1]);
   if (!font) return 1;
 
-  ToUnicode sjis("SHIFT_JIS");
-  ToUnicode cp932("CP932");
-  for (const ToUnicode* c : {&sjis, &cp932}) {
-    if (!c->ok()) {
-      std::cerr << "fontconv: iconv cannot convert from " << c->name() << "\n";
-      return 1;
-    }
+  using morbane::SjisTable;
+  const auto unicode_of = [](const std::string& bytes, SjisTable table) {
+    const std::optional<char32_t> code = morbane::UnicodeOfSjis(bytes, table);
+    return code ? std::optional<std::uint32_t>(*code) : std::nullopt;
+  };
+  if (!unicode_of("\x82\xa0", SjisTable::kStandard) ||
+      !unicode_of("\x87\x40", SjisTable::kMakers)) {
+    std::cerr << "fontconv: the platform cannot convert Shift-JIS (SHIFT_JIS and CP932)\n";
+    return 1;
   }
   const auto glyph_of = [&](std::optional<std::uint32_t> cp) -> const HexGlyph* {
     if (!cp) return nullptr;
@@ -226,7 +195,7 @@ int main(int argc, char** argv) {
     if (code >= 0x20 && code <= 0x7E) {
       cp = code;
     } else if (code >= 0xA1 && code <= 0xDF) {
-      cp = sjis.Convert(std::string(1, static_cast<char>(code)));
+      cp = unicode_of(std::string(1, static_cast<char>(code)), SjisTable::kStandard);
     }
     const HexGlyph* g = glyph_of(cp);
     const HalfRows rows = g ? HalfWidthRows(*g) : HalfRows{};
@@ -239,16 +208,12 @@ int main(int argc, char** argv) {
   int drawn = 0;
   for (int row = 1; row <= kCells; ++row) {
     for (int cell = 1; cell <= kCells; ++cell) {
-      // Two JIS rows share one lead byte; odd rows take trails 0x40..0x9E (skipping 0x7F),
-      // even rows 0x9F..0xFC.
-      const int lead = (row + 1) / 2 + (row <= 62 ? 0x80 : 0xC0);
-      const int trail = row % 2 ? cell + 0x3F + (cell >= 64 ? 1 : 0) : cell + 0x9E;
-      const unsigned code = static_cast<unsigned>(lead << 8 | trail);
-      const std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
-      std::optional<std::uint32_t> cp = sjis.Convert(bytes);
+      const unsigned code = morbane::SjisOfJis({row, cell});
+      const std::string bytes{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+      std::optional<std::uint32_t> cp = unicode_of(bytes, SjisTable::kStandard);
       const HexGlyph* g = glyph_of(cp);
       if (!g || !g->wide) {
-        const std::optional<std::uint32_t> alt = cp932.Convert(bytes);
+        const std::optional<std::uint32_t> alt = unicode_of(bytes, SjisTable::kMakers);
         const HexGlyph* alt_g = glyph_of(alt);
         if (alt_g && (!g || alt_g->wide)) {
           cp = alt;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "console/sjis.h"
+#include "console/utf8.h"
 
 namespace morbane {
 namespace {
@@ -23,34 +24,10 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// The length of the UTF-8 character at the start of `s`, or 0 when it is not one: a stray or
-// missing continuation byte, an overlong form, a surrogate or a value past U+10FFFF.
+// The length of the UTF-8 character at the start of `s`, or 0 when it is not one.
 std::size_t Utf8Length(std::string_view s) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char b0 = byte(0);
-  std::size_t length;
-  char32_t value;
-  if (b0 < 0x80) return 1;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2;
-    value = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3;
-    value = b0 & 0x0F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4;
-    value = b0 & 0x07;
-  } else {
-    return 0;
-  }
-  if (s.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    value = value << 6 | (byte(i) & 0x3F);
-  }
-  if (length == 3 && (value < 0x800 || (value >= 0xD800 && value <= 0xDFFF))) return 0;
-  if (length == 4 && (value < 0x10000 || value > 0x10FFFF)) return 0;
-  return length;
+  const Utf8Char c = DecodeUtf8(s, 0);
+  return c.valid ? c.length : 0;
 }
 
 struct LineResult {
