@@ -1,4 +1,5 @@
-// What a platform must do for the console: show the screen, deliver keys, keep time, ring.
+// What a platform must do for the console: show the screen, deliver keys and pointer presses,
+// keep time, ring.
 #pragma once
 
 #include <string>
@@ -25,6 +26,9 @@ class InputSink {
   virtual void PushKey(std::string character) = 0;
   // A press of the STOP key. It never becomes a character.
   virtual void PressStop() = 0;
+  // A press of the pointer (the left mouse button, a finger, a pen) on pixel (x, y) of the
+  // 640 x 400 picture. It waits among the keys in the order it came.
+  virtual void PressPointer(int x, int y) = 0;
 };
 
 // The platform behind the console: the window, the page or the headless driver. It shows the
@@ -38,10 +42,10 @@ class Backend {
  public:
   virtual ~Backend() = default;
 
-  // The game reads the keyboard and no key is waiting. Deliver to `sink` whatever keys and STOP
-  // presses have arrived. With `wait` false this returns at once; with `wait` true it may block
-  // until something arrives (a STOP press alone is enough to return). It may also return with
-  // nothing delivered; the console then asks again.
+  // The game reads the keyboard and no key is waiting. Deliver to `sink` whatever keys, pointer
+  // presses and STOP presses have arrived. With `wait` false this returns at once; with `wait` true
+  // it may block until something arrives (a STOP press alone is enough to return). It may also
+  // return with nothing delivered; the console then asks again.
   virtual void GatherInput(InputSink& sink, bool wait) = 0;
 
   // One step of a busy wait costs `ms` milliseconds: the window sleeps that long in all (giving

@@ -57,7 +57,12 @@ void Console::StepBoundary() {
 }
 
 void Console::PushKey(std::string character) {
-  if (!character.empty()) keys_.push_back(std::move(character));
+  if (!character.empty() && character != kPressText) keys_.push_back({std::move(character), {}});
+}
+
+void Console::PressPointer(int x, int y) {
+  if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight)
+    keys_.push_back({std::string(kPressText), {x, y}});
 }
 
 void Console::PressStop() {
@@ -219,9 +224,10 @@ void Console::SoundBell() {
 // Keyboard.
 
 std::string Console::TakeKey() {
-  std::string key = std::move(keys_.front());
+  Input input = std::move(keys_.front());
   keys_.pop_front();
-  return key;
+  if (input.key == kPressText) last_press_ = input.point;
+  return std::move(input.key);
 }
 
 std::string Console::PollKey(double empty_poll_ms) {
@@ -245,6 +251,7 @@ std::string Console::ReadLine() {
     while (keys_.empty()) backend_.GatherInput(*this, true);
     const std::string key = TakeKey();
     if (key == "\r") return line;
+    if (key == kPressText) continue;
     if (key == "\b") {
       if (!widths.empty()) {
         line.resize(line.size() - widths.back());

@@ -40,6 +40,16 @@ class PlatformError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The key text that PollKey and WaitKey give for a pointer press. No key gives it: a key is one
+// character of one or two bytes.
+inline constexpr std::string_view kPressText = "<press>";
+
+// A pixel of the 640 x 400 picture.
+struct PicturePoint {
+  int x = 0;
+  int y = 0;
+};
+
 class Console final : private InputSink {
  public:
   using StopHandler = void (*)();
@@ -80,10 +90,16 @@ class Console final : private InputSink {
   // WaitKey waits for one key without echo. AskNumber prints the prompt and "? ", reads a line with
   // echo and returns its number, asking again after "再入力してください" until the line reads as
   // one.
+  //
+  // A pointer press waits among the keys in the order it came. PollKey and WaitKey give it as
+  // kPressText, and LastPress then tells where it was; a game that never receives a press reads
+  // the keys exactly as without this. The line input of AskNumber drops presses.
   std::string PollKey() { return PollKey(timing::kEmptyPollMs); }
   std::string PollKey(double empty_poll_ms);
   std::string WaitKey();
   float AskNumber(std::string_view prompt);
+  // The point of the press that PollKey or WaitKey last gave as kPressText.
+  PicturePoint LastPress() const { return last_press_; }
 
   // One count of a counted pause that does nothing else; it costs `ms` of time.
   void CountStep(double ms);
@@ -102,15 +118,23 @@ class Console final : private InputSink {
   [[noreturn]] void EndProgram();
 
  private:
+  // One waiting key, or a press when `key` is kPressText.
+  struct Input {
+    std::string key;
+    PicturePoint point;
+  };
+
   void PushKey(std::string character) override;
   void PressStop() override;
+  void PressPointer(int x, int y) override;
   void StepBoundary();
   std::string ReadLine();
-  std::string TakeKey();  // the first waiting key; one must be waiting
+  std::string TakeKey();  // the first waiting key or press; one must be waiting
 
   ScreenModel& screen_;
   Backend& backend_;
-  std::deque<std::string> keys_;
+  std::deque<Input> keys_;
+  PicturePoint last_press_;
   StopHandler handler_ = nullptr;
   TrapState trap_ = TrapState::kOff;
   bool stop_pending_ = false;

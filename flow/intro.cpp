@@ -27,7 +27,7 @@ void ShowIntroduction() {
   con.PrintText("V e l d m a r k   S y s t e m", true);
   for (int poll = 1; poll <= 2000; ++poll) {
     G.KeyText = con.PollKey(timing::kIntroPollMs);
-    if (G.KeyText == " ") break;
+    if (G.KeyText == " " || G.KeyText == kPressText) break;  // a pointer press counts as Space
   }
 }
 
@@ -56,7 +56,7 @@ void ShowTitle() {
   con.PrintText("                     HIT SPACE KEY", true);
   do {
     G.KeyText = con.WaitKey();
-  } while (G.KeyText != " ");
+  } while (G.KeyText != " " && G.KeyText != kPressText);  // a pointer press counts as Space
 }
 
 }  // namespace morbane

@@ -11,7 +11,6 @@
 #include "screen/stones.h"
 
 namespace morbane {
-namespace {
 
 void ShowTitleLine() {
   Console& con = Con();
@@ -20,6 +19,8 @@ void ShowTitleLine() {
   con.PrintText("MORBANE ver1.2", true);
   con.SetTextColour(7);
 }
+
+namespace {
 
 // The stage number from the clock: hours x minutes x seconds, folded into 0..32767.
 float ClockStageNumber() {

@@ -4,6 +4,8 @@
 namespace morbane {
 
 void SetupDialog();
+// Prints the title line "MORBANE ver1.2" at row 4, column 14, in its blue; the colour is then 7.
+void ShowTitleLine();
 // Blanks the message area, rows 2 to 8 from column 33.
 void ClearMessageArea();
 // Asks "exit?(YorN)"; AskAgain becomes 0 for Y, 1 for N.

@@ -27,7 +27,7 @@ void GiveUp() {
     con.PrintText("HIT SPACE KEY", true);
     do {
       G.KeyText = con.PollKey();
-    } while (G.KeyText != " ");
+    } while (G.KeyText != " " && G.KeyText != kPressText);  // a pointer press counts as Space
     con.PlaceCursor(6, 33);
     con.SetTextColour(6);
     // Steps count 1, 2, ... up to the number of rolls made; a fractional difficulty makes
@@ -46,7 +46,7 @@ void GiveUp() {
   con.PrintText("END  ....HIT RETURN KEY", true);
   do {
     G.KeyText = con.WaitKey();
-  } while (G.KeyText != "\r");
+  } while (G.KeyText != "\r" && G.KeyText != kPressText);  // a press counts as Return
   Farewell();
 }
 
@@ -65,7 +65,7 @@ void StageEnd() {
       con.SetPaletteEntry(G.ColLamp, 16 * level);
       for (int poll = 1; poll <= 20; ++poll) {
         G.KeyText = con.PollKey(timing::kFlashPollMs);
-        if (G.KeyText == "\r") Farewell();
+        if (G.KeyText == "\r" || G.KeyText == kPressText) Farewell();  // a press as Return
       }
     }
   }

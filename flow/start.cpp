@@ -5,6 +5,7 @@
 #include "console/sjis.h"
 #include "flow/intro.h"
 #include "flow/setup.h"
+#include "play/history.h"
 #include "play/turn.h"
 #include "puzzle/board.h"
 #include "screen/frame.h"
@@ -14,6 +15,7 @@ namespace morbane {
 
 void RunGame() {
   Console& con = Con();
+  ClearHistory();  // a run starts with no roll to take back and nothing counted
   con.SetStopHandler(ForcedQuit);
   con.StopTrapOn();
   PrepareScreen();

@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/sjis.h"
+#include "flow/setup.h"
 #include "puzzle/board.h"
 
 namespace morbane {
@@ -33,6 +34,9 @@ void ShowHelp() {
     con.PlaceCursor(row, 27);
     con.PrintSpaces(50);
   }
+  // The help's fourth row covers the last column of the title line: it is shown again, so that
+  // the screen is as it was before the help.
+  ShowTitleLine();
 }
 
 }  // namespace morbane

@@ -4,5 +4,8 @@
 namespace morbane {
 
 void PlayTurn();
+// Puts out the lamp of (PrevCursorX, PrevCursorY), lights the red lamp on the cursor square and
+// makes that square the previous one.
+void MoveCursorLamp();
 
 }  // namespace morbane

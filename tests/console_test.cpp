@@ -15,8 +15,9 @@ namespace {
 class FakeBackend : public Backend {
  public:
   struct Batch {
-    std::vector<std::string> keys;
+    std::vector<std::string> keys = {};
     bool stop = false;
+    std::function<void(InputSink&)> deliver = {};  // when set, delivers in place of the above
   };
   std::deque<Batch> batches;
   double seconds = 0;
@@ -31,6 +32,7 @@ class FakeBackend : public Backend {
     }
     Batch batch = batches.front();
     batches.pop_front();
+    if (batch.deliver) return batch.deliver(sink);
     for (auto& key : batch.keys) sink.PushKey(key);
     if (batch.stop) sink.PressStop();
   }
@@ -87,6 +89,43 @@ TEST_F(ConsoleTest, KeysComeOutOneAPollInOrderAndAnEmptyPollCostsTime) {
   EXPECT_DOUBLE_EQ(backend.seconds - before, 0.002);
   Type("z");
   EXPECT_EQ(console.WaitKey(), "z");
+}
+
+TEST_F(ConsoleTest, PointerPressesWaitAmongTheKeysInTheOrderTheyCame) {
+  // Presses off the picture are dropped, and no key can pass itself off as a press.
+  backend.batches.push_back({.deliver = [](InputSink& sink) {
+    sink.PushKey("a");
+    sink.PressPointer(10, 20);
+    sink.PressPointer(640, 5);
+    sink.PressPointer(3, -1);
+    sink.PushKey(std::string(kPressText));
+    sink.PushKey("b");
+    sink.PressPointer(639, 399);
+  }});
+  EXPECT_EQ(console.PollKey(), "a");
+  EXPECT_EQ(console.PollKey(), kPressText);
+  EXPECT_EQ(console.LastPress().x, 10);
+  EXPECT_EQ(console.LastPress().y, 20);
+  EXPECT_EQ(console.PollKey(), "b");
+  EXPECT_EQ(console.LastPress().x, 10);  // a key leaves the last press as it was
+  EXPECT_EQ(console.WaitKey(), kPressText);
+  EXPECT_EQ(console.LastPress().x, 639);
+  EXPECT_EQ(console.LastPress().y, 399);
+  EXPECT_EQ(console.PollKey(), "");
+}
+
+TEST_F(ConsoleTest, TheNumberInputDropsPointerPresses) {
+  backend.batches.push_back({.deliver = [](InputSink& sink) {
+    sink.PushKey("1");
+    sink.PressPointer(100, 100);
+    sink.PushKey("2");
+    sink.PressPointer(0, 0);
+    sink.PushKey("\r");
+  }});
+  console.PlaceCursor(4, 37);
+  EXPECT_FLOAT_EQ(console.AskNumber("(4or6or8)"), 12.0f);
+  EXPECT_EQ(Row(4), std::string(36, ' ') + "(4or6or8)? 12");
+  EXPECT_EQ(console.PollKey(), "");
 }
 
 TEST_F(ConsoleTest, AskNumberEchoesEditsAndAsksAgainAfterABadLine) {

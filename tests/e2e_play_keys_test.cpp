@@ -9,9 +9,17 @@
 namespace morbane::e2e {
 namespace {
 
+// The help's rows are blank again, but for the title line's last character in column 27 of row
+// 4, which is shown again with the rest of the title.
 void ExpectHelpWiped(const Screen& s) {
-  for (int row = 2; row <= 7; ++row)
+  for (int row = 2; row <= 7; ++row) {
+    if (row == 4) {
+      EXPECT_EQ(s.Cells(4, 14, 14), "MORBANE ver1.2");
+      EXPECT_EQ(s.Cells(4, 28, 49), std::string(49, ' '));
+      continue;
+    }
     EXPECT_EQ(s.Cells(row, 27, 50), std::string(50, ' ')) << "row " << row;
+  }
 }
 
 TEST(E2eHelp, EscShowsTheKeyHelpAndAnyKeyClosesIt) {

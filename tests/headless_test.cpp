@@ -28,6 +28,9 @@ class RecordingSink final : public InputSink {
  public:
   void PushKey(std::string character) override { log.push_back("key " + character); }
   void PressStop() override { log.push_back("stop"); }
+  void PressPointer(int x, int y) override {
+    log.push_back("click " + std::to_string(x) + " " + std::to_string(y));
+  }
   std::vector<std::string> Take() { return std::exchange(log, {}); }
   std::vector<std::string> log;
 };
@@ -119,6 +122,20 @@ TEST(HeadlessBackendTest, WaitingReadGoesOnUntilAKeyOrStop) {
   EXPECT_EQ(sink.Take(), std::vector<std::string>{"stop"});
   backend.GatherInput(sink, true);
   EXPECT_EQ(sink.Take(), std::vector<std::string>{"key z"});
+}
+
+TEST(HeadlessBackendTest, AClickIsAnInputLineThatEndsAWait) {
+  ScreenModel screen;
+  HeadlessBackend backend(screen, Events("type a\nclick 3 4\nclock 01:00:00\nclick 639 0\n"));
+  RecordingSink sink;
+  backend.GatherInput(sink, false);
+  EXPECT_EQ(sink.Take(), std::vector<std::string>{"key a"});
+  backend.GatherInput(sink, false);
+  EXPECT_EQ(sink.Take(), std::vector<std::string>{"click 3 4"});
+  backend.GatherInput(sink, true);
+  EXPECT_EQ(sink.Take(), std::vector<std::string>{"click 639 0"});
+  EXPECT_DOUBLE_EQ(backend.SecondsOfDay(), 3600.0);
+  EXPECT_THROW(backend.GatherInput(sink, true), HeadlessScriptEnd);
 }
 
 TEST(HeadlessBackendTest, ScriptEndsOnTheReadAfterItsLastLines) {

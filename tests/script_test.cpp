@@ -64,6 +64,26 @@ TEST(ScriptTest, ReadsEachKindOfLine) {
   }
 }
 
+TEST(ScriptTest, ReadsClickPoints) {
+  struct Case {
+    std::string line;
+    int x, y;
+  };
+  for (const Case& c : std::vector<Case>{{"click 0 0", 0, 0},
+                                         {"click 639 399", 639, 399},
+                                         {"click  12\t7 ", 12, 7},
+                                         {"click 007 010", 7, 10}}) {
+    SCOPED_TRACE(c.line);
+    const ParsedScript parsed = ParseScript(c.line);
+    ASSERT_FALSE(parsed.error) << parsed.error->what;
+    ASSERT_EQ(parsed.events.size(), 1u);
+    EXPECT_EQ(parsed.events[0].kind, Kind::kClick);
+    EXPECT_TRUE(parsed.events[0].IsInput());
+    EXPECT_EQ(parsed.events[0].x, c.x);
+    EXPECT_EQ(parsed.events[0].y, c.y);
+  }
+}
+
 TEST(ScriptTest, SkipsBlankAndCommentLinesButCountsThem) {
   const ParsedScript parsed =
       ParseScript("# the setup\n\n   \t\ntype 4\r\n#type 9\nkey Return\nstop");
@@ -116,6 +136,18 @@ TEST(ScriptTest, RejectsMalformedLines) {
       {"shot", "shot needs a file name"},
       {"shot   ", "shot needs a file name"},
       {"text", "text needs a file name"},
+      {"click", "two numbers"},
+      {"click 5", "two numbers"},
+      {"click 1 2 3", "two numbers"},
+      {"click 640 0", "0 <= X < 640"},
+      {"click 0 400", "0 <= X < 640 and 0 <= Y < 400"},
+      {"click -1 0", "whole numbers"},
+      {"click +1 0", "whole numbers"},
+      {"click 1.5 2", "whole numbers"},
+      {"click 1e2 2", "whole numbers"},
+      {"click 0x10 2", "whole numbers"},
+      {"click 99999999999999999999 0", "whole numbers"},
+      {"click a b", "whole numbers"},
   };
   for (const BadLine& c : cases) {
     SCOPED_TRACE(c.line);

@@ -216,6 +216,7 @@ class NotingSink final : public InputSink {
     stopped = true;
     sink_.PressStop();
   }
+  void PressPointer(int x, int y) override { sink_.PressPointer(x, y); }
   std::vector<std::string> keys;
   bool stopped = false;
 

@@ -61,6 +61,9 @@ bool HeadlessBackend::RunToNextInput(InputSink& sink) {
       case ScriptEvent::Kind::kStop:
         sink.PressStop();
         return true;
+      case ScriptEvent::Kind::kClick:
+        sink.PressPointer(event.x, event.y);
+        return true;
       case ScriptEvent::Kind::kIdle:
         idle_left_ = event.count - 1;  // this read is the first that finds no key
         return false;

@@ -48,8 +48,8 @@ class HeadlessBackend final : public Backend {
   bool OutputFailed() const { return output_failed_; }
 
  private:
-  // Carries out events up to and including the next input event. Returns whether a key or a
-  // STOP press was delivered.
+  // Carries out events up to and including the next input event. Returns whether a key, a
+  // pointer press or a STOP press was delivered.
   bool RunToNextInput(InputSink& sink);
   [[noreturn]] void Fail(int line, const std::string& error);
 

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <utility>
+#include <vector>
 
 #include "console/sjis.h"
 #include "console/utf8.h"
@@ -127,6 +128,34 @@ LineResult ParseIdle(std::string_view value, ScriptEvent event) {
   return {std::move(event), {}};
 }
 
+// One whole number in plain digits below `limit`, or -1.
+int ParseCoordinate(std::string_view digits, int limit) {
+  if (digits.empty()) return -1;
+  int value = 0;
+  for (char c : digits) {
+    if (!IsDigit(c)) return -1;
+    value = value * 10 + (c - '0');
+    if (value >= limit) return -1;
+  }
+  return value;
+}
+
+LineResult ParseClick(std::string_view point, ScriptEvent event) {
+  std::vector<std::string_view> numbers;
+  for (point = Trim(point); !point.empty(); point = Trim(point)) {
+    std::size_t end = 0;
+    while (end < point.size() && !IsBlank(point[end])) ++end;
+    numbers.push_back(point.substr(0, end));
+    point.remove_prefix(end);
+  }
+  if (numbers.size() != 2) return Fail("click needs two numbers X Y");
+  event.x = ParseCoordinate(numbers[0], 640);
+  event.y = ParseCoordinate(numbers[1], 400);
+  if (event.x < 0 || event.y < 0)
+    return Fail("click needs whole numbers 0 <= X < 640 and 0 <= Y < 400");
+  return {std::move(event), {}};
+}
+
 LineResult ParseLine(std::string_view line, int number) {
   if (Trim(line).empty() || line.front() == '#') return {};
   if (IsBlank(line.front())) return Fail("a command starts in column 1");
@@ -150,6 +179,10 @@ LineResult ParseLine(std::string_view line, int number) {
     if (!Trim(rest).empty()) return Fail("stop takes no argument");
     event.kind = Kind::kStop;
     return {std::move(event), {}};
+  }
+  if (command == "click") {
+    event.kind = Kind::kClick;
+    return ParseClick(rest, std::move(event));
   }
   if (command == "clock") {
     event.kind = Kind::kClock;

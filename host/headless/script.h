@@ -18,6 +18,8 @@
 //                    Return, Escape, Space, Backspace, KP0 .. KP9 (the keypad gives the
 //                    same characters as the digit keys).
 //   stop             one press of the STOP key.
+//   click X Y        one press of the pointer on pixel (X, Y) of the picture: whole numbers in
+//                    plain digits, 0 <= X < 640, 0 <= Y < 400.
 //   clock HH:MM:SS   sets the time of day (00..23, 00..59, 00..59, two digits each); it runs
 //                    on from there with virtual time.
 //   idle N           the next N reads of the keyboard find no key (1 <= N <= 1000000000).
@@ -27,19 +29,19 @@
 //                    relative to the current directory.
 //
 // When the game reads the keyboard and no key is waiting, the driver carries out the script's
-// lines in order up to and including the next type, key, stop or idle line; clock, shot and
-// text lines in between take effect at that read. While an idle count is pending, each read
+// lines in order up to and including the next type, key, stop, click or idle line; clock, shot
+// and text lines in between take effect at that read. While an idle count is pending, each read
 // uses up one of it, delivers nothing and carries out no lines (the read that reaches the idle
-// line is the first of its N). A read that waits for a key goes on until a key or a STOP press
-// has been delivered or the script has run out.
+// line is the first of its N). A read that waits for a key goes on until a key, a pointer press
+// or a STOP press has been delivered or the script has run out.
 //
 // Ending:
 //   - the game ends by itself: --screenshot and --text get the final screen; the exit status
 //     is the program's (0, or 1 after an error of the platform);
 //   - the script has run out and the game reads the keyboard again with no key waiting:
 //     --screenshot and --text get the screen at that moment; exit status 3;
-//   - a malformed script line (unknown command, unknown key name, bad clock, bad count,
-//     missing or extra argument, invalid UTF-8 or a character Shift-JIS cannot hold): a
+//   - a malformed script line (unknown command, unknown key name, bad clock, bad count, bad
+//     point, missing or extra argument, invalid UTF-8 or a character Shift-JIS cannot hold): a
 //     one-line error naming the line number and the line, exit status 2, before the game
 //     starts. An unreadable script, an unknown option or a missing argument: exit status 2;
 //   - a shot, text, --screenshot or --text file that cannot be written: a one-line error,
@@ -55,17 +57,19 @@
 namespace morbane {
 
 struct ScriptEvent {
-  enum class Kind { kType, kKey, kStop, kClock, kIdle, kShot, kText };
+  enum class Kind { kType, kKey, kStop, kClick, kClock, kIdle, kShot, kText };
   Kind kind = Kind::kStop;
   int line = 0;                   // line number in the script, from 1
   std::vector<std::string> keys;  // type, key: one Shift-JIS character a key
+  int x = 0, y = 0;               // click
   int seconds_of_day = 0;         // clock
   std::int64_t count = 0;         // idle
   std::string path;               // shot, text
 
-  // type, key, stop and idle are reads of the keyboard; the others run between them.
+  // type, key, stop, click and idle are reads of the keyboard; the others run between them.
   bool IsInput() const {
-    return kind == Kind::kType || kind == Kind::kKey || kind == Kind::kStop || kind == Kind::kIdle;
+    return kind == Kind::kType || kind == Kind::kKey || kind == Kind::kStop ||
+           kind == Kind::kClick || kind == Kind::kIdle;
   }
 };
 

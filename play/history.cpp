@@ -1,0 +1,119 @@
+// Undo, redo and restart of the player's rolls.
+#include "play/history.h"
+
+#include <cstring>
+#include <utility>
+
+#include "play/turn.h"
+#include "puzzle/board.h"
+#include "puzzle/goal.h"
+#include "puzzle/roll.h"
+#include "screen/stones.h"
+
+namespace morbane {
+
+PlayHistory History;
+
+namespace {
+
+// Makes the active square of Board what `board` holds, drawing each square that changes.
+void PutBoard(const std::int8_t (&board)[9][9]) {
+  for (int x = G.Margin; x <= 7 - G.Margin; ++x) {
+    for (int y = G.Margin; y <= 7 - G.Margin; ++y) {
+      if (G.Board[x][y] == board[x][y]) continue;
+      G.Board[x][y] = board[x][y];
+      G.CellX = x;
+      G.CellY = y;
+      DrawCell();
+    }
+  }
+}
+
+bool IsStartPosition() {
+  for (int x = G.Margin; x <= 7 - G.Margin; ++x) {
+    for (int y = G.Margin; y <= 7 - G.Margin; ++y) {
+      if (G.Board[x][y] != G.StartBoard[x][y]) return false;
+    }
+  }
+  return true;
+}
+
+// Carries out a step (again), as it was first made.
+void MakeStep(PlayStep& step) {
+  if (step.Restart) {
+    std::memcpy(step.Before, G.Board, sizeof step.Before);
+    PutBoard(G.StartBoard);
+  } else {
+    G.CursorX = step.X;
+    G.CursorY = step.Y;
+    G.DirX = step.DX;
+    G.DirY = step.DY;
+    RollStone();
+    G.DirX = 0;
+    G.DirY = 0;
+  }
+  MoveCursorLamp();
+  TestGoal();
+}
+
+}  // namespace
+
+void ClearHistory() {
+  History = PlayHistory();
+}
+
+void RecordRoll() {
+  PlayStep step;
+  step.X = G.CursorX;
+  step.Y = G.CursorY;
+  step.DX = G.DirX;
+  step.DY = G.DirY;
+  History.Done.push_back(step);
+  History.Undone.clear();
+  ++History.Tally.Rolls;
+}
+
+void UndoStep() {
+  if (History.Done.empty()) return;
+  History.Undone.push_back(std::move(History.Done.back()));
+  History.Done.pop_back();
+  ++History.Tally.Undos;
+  const PlayStep& step = History.Undone.back();
+  if (step.Restart) {
+    PutBoard(step.Before);
+  } else {
+    // The opposite roll from the target rolls back over the same middle square onto the
+    // origin, which the roll left empty: the board is as before the roll.
+    G.CursorX = step.X + 2 * step.DX;
+    G.CursorY = step.Y + 2 * step.DY;
+    G.DirX = -step.DX;
+    G.DirY = -step.DY;
+    RollStone();
+    G.CursorX = step.X;
+    G.CursorY = step.Y;
+    G.DirX = 0;
+    G.DirY = 0;
+  }
+  MoveCursorLamp();
+  TestGoal();
+}
+
+void RedoStep() {
+  if (History.Undone.empty()) return;
+  History.Done.push_back(std::move(History.Undone.back()));
+  History.Undone.pop_back();
+  ++History.Tally.Redos;
+  MakeStep(History.Done.back());
+}
+
+void RestartStage() {
+  if (IsStartPosition()) return;
+  PlayStep step;
+  step.Restart = true;
+  History.Done.push_back(step);
+  History.Undone.clear();
+  ++History.Tally.Restarts;
+  MakeStep(History.Done.back());
+}
+
+}  // namespace morbane
