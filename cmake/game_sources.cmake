@@ -12,6 +12,7 @@ set(MORBANE_GAME_SOURCES
   puzzle/roll.cpp
   puzzle/stage.cpp
   play/help.cpp
+  play/history.cpp
   play/turn.cpp
   screen/frame.cpp
   screen/stones.cpp
