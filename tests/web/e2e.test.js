@@ -59,7 +59,7 @@ async function expectSamePicture(page, file, options, label) {
   const rgba = await h.canvasPixels(page);
   const { count, first } = h.differences(rgba, h.readPng(file), options);
   if (count === 0) return;
-  const kept = path.join(h.outputFolder('page'), `${label}.ppm`);
+  const kept = path.join(h.outputFolder('page'), `${label}.png`);
   h.keepPicture(rgba, kept);
   assert.fail(`${label}: ${count} pixels differ, first ${first}; the page's picture is ${kept}, ` +
               `the headless driver's ${file}`);

@@ -5,7 +5,7 @@
 const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const zlib = require('zlib');
+const { PNG } = require('pngjs');
 const { chromium } = require('playwright-core');
 const { serve } = require('../../tools/serve-web');
 
@@ -55,51 +55,12 @@ function runHeadless(lines, name) {
   return dir;
 }
 
-// The headless driver's PNG files as RGB bytes (8-bit RGB, not interlaced, as it writes them).
+// The headless driver's PNG files as RGB bytes.
 function readPng(file) {
-  const data = fs.readFileSync(file);
-  let offset = 8;
-  let width = 0;
-  let height = 0;
-  const idat = [];
-  while (offset < data.length) {
-    const length = data.readUInt32BE(offset);
-    const type = data.toString('latin1', offset + 4, offset + 8);
-    const body = data.subarray(offset + 8, offset + 8 + length);
-    if (type === 'IHDR') {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      if (body[8] !== 8 || body[9] !== 2 || body[12] !== 0) throw new Error(`${file}: not 8-bit RGB`);
-    } else if (type === 'IDAT') {
-      idat.push(body);
-    }
-    offset += 12 + length;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(idat));
-  const stride = width * 3;
-  const out = Buffer.alloc(stride * height);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let i = 0; i < stride; ++i) {
-      const a = i >= 3 ? out[y * stride + i - 3] : 0;
-      const b = y > 0 ? out[(y - 1) * stride + i] : 0;
-      const c = i >= 3 && y > 0 ? out[(y - 1) * stride + i - 3] : 0;
-      let predictor = 0;
-      if (filter === 1) predictor = a;
-      else if (filter === 2) predictor = b;
-      else if (filter === 3) predictor = (a + b) >> 1;
-      else if (filter === 4) {
-        const p = a + b - c;
-        const pa = Math.abs(p - a);
-        const pb = Math.abs(p - b);
-        const pc = Math.abs(p - c);
-        predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      }
-      out[y * stride + i] = (line[i] + predictor) & 0xff;
-    }
-  }
-  return { width, height, rgb: out };
+  const { width, height, data } = PNG.sync.read(fs.readFileSync(file));
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let p = 0; p < width * height; ++p) data.copy(rgb, 3 * p, 4 * p, 4 * p + 3);
+  return { width, height, rgb };
 }
 
 // Pixels that differ between the canvas (RGBA) and a headless picture (RGB), outside `masks`
@@ -126,15 +87,11 @@ function differences(rgba, png, { masks = [], region = null } = {}) {
   return { count, first };
 }
 
-// A picture of the canvas kept for a look when a comparison fails (PPM needs no library).
+// A picture of the canvas kept for a look when a comparison fails.
 function keepPicture(rgba, file) {
-  const rgb = Buffer.alloc(WIDTH * HEIGHT * 3);
-  for (let p = 0; p < WIDTH * HEIGHT; ++p) {
-    rgb[3 * p] = rgba[4 * p];
-    rgb[3 * p + 1] = rgba[4 * p + 1];
-    rgb[3 * p + 2] = rgba[4 * p + 2];
-  }
-  fs.writeFileSync(file, Buffer.concat([Buffer.from(`P6\n${WIDTH} ${HEIGHT}\n255\n`), rgb]));
+  const png = new PNG({ width: WIDTH, height: HEIGHT });
+  Buffer.from(rgba.buffer, rgba.byteOffset, WIDTH * HEIGHT * 4).copy(png.data);
+  fs.writeFileSync(file, PNG.sync.write(png));
 }
 
 async function openSite() {
