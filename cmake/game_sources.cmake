@@ -30,10 +30,13 @@ set(MORBANE_CHARSET_SOURCES
   console/sjis_iconv.cpp
   console/utf8.cpp)
 
-# What every platform shares around the game: the run and its ending, the key table.
+# What every platform shares around the game: the run and its ending, the key table, the pace
+# of the busy waits and the cadence of pictures.
 set(MORBANE_CORE_SOURCES
   host/run.cpp
-  host/core/keys.cpp)
+  host/core/keys.cpp
+  host/core/pacer.cpp
+  host/core/present.cpp)
 
 # The native host without a window: the command line, the headless driver, the PNG files.
 set(MORBANE_HOST_SOURCES

@@ -6,10 +6,10 @@
 
 namespace morbane {
 
-// How a backend cuts the run short. Thrown from GatherInput or SpendTime only, never from the
-// other calls: the game unwinds as it does from EndProgram (its STOP handler does not run), and
-// RunOnBackend tells the backend ProgramEnded(status), writes `message` to its error stream when
-// there is one, and returns `status`. Backends derive their own reasons from it.
+// How a backend cuts the run short. Thrown from GatherInput, SpendTime or SpendIdleTime only, never
+// from the other calls: the game unwinds as it does from EndProgram (its STOP handler does not
+// run), and RunOnBackend tells the backend ProgramEnded(status), writes `message` to its error
+// stream when there is one, and returns `status`. Backends derive their own reasons from it.
 struct RunCut {
   int status = 0;
   std::string message;
@@ -52,6 +52,14 @@ class Backend {
   // the processor away) while it keeps noticing STOP presses; the headless driver advances its
   // virtual clock.
   virtual void SpendTime(double ms, InputSink& sink) = 0;
+
+  // One turn of a loop that polls the keyboard and whose number of turns nothing times (play,
+  // the confirmations, the give-up replay), when no key was waiting; it costs `ms` milliseconds
+  // as a step of a busy wait would. A backend that keeps real time may instead sleep until the
+  // next moment anything can change: a key, a STOP press, an event of its own, or the next
+  // second of the clock, which the game may be showing (SecondsOfDay rounded). The headless
+  // driver spends `ms` of virtual time, as SpendTime does.
+  virtual void SpendIdleTime(double ms, InputSink& sink) { SpendTime(ms, sink); }
 
   // The time of day in seconds since midnight, with its fraction (0 <= t < 86400).
   virtual double SecondsOfDay() = 0;

@@ -230,6 +230,14 @@ std::string Console::TakeKey() {
   return std::move(input.key);
 }
 
+std::string Console::PollKey() {
+  StepBoundary();
+  if (keys_.empty()) backend_.GatherInput(*this, false);
+  if (!keys_.empty()) return TakeKey();
+  backend_.SpendIdleTime(timing::kEmptyPollMs, *this);
+  return "";
+}
+
 std::string Console::PollKey(double empty_poll_ms) {
   StepBoundary();
   if (keys_.empty()) backend_.GatherInput(*this, false);

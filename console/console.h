@@ -86,7 +86,9 @@ class Console final : private InputSink {
   void SoundBell();
 
   // Keyboard. PollKey never waits: it gives the next waiting key, or "" when none is waiting,
-  // in which case the poll costs `empty_poll_ms` of time (timing::kEmptyPollMs without one).
+  // in which case the poll costs `empty_poll_ms` of time, a step of a counted pause. Without a
+  // cost it is a poll of a loop that nothing times (it costs timing::kEmptyPollMs as the
+  // backend's SpendIdleTime, which may sleep until something can change).
   // WaitKey waits for one key without echo. AskNumber prints the prompt and "? ", reads a line with
   // echo and returns its number, asking again after "再入力してください" until the line reads as
   // one.
@@ -94,7 +96,7 @@ class Console final : private InputSink {
   // A pointer press waits among the keys in the order it came. PollKey and WaitKey give it as
   // kPressText, and LastPress then tells where it was; a game that never receives a press reads
   // the keys exactly as without this. The line input of AskNumber drops presses.
-  std::string PollKey() { return PollKey(timing::kEmptyPollMs); }
+  std::string PollKey();
   std::string PollKey(double empty_poll_ms);
   std::string WaitKey();
   float AskNumber(std::string_view prompt);
