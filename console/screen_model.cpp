@@ -47,13 +47,71 @@ ScreenModel::ScreenModel()
       palette_(DefaultPalette()),
       cells_(kTextColumns * kTextRows) {}
 
+void ScreenModel::Changed(int x1, int y1, int x2, int y2) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, kScreenWidth - 1);
+  y2 = std::min(y2, kScreenHeight - 1);
+  if (x1 > x2 || y1 > y2) return;
+  if (changed_x1_ > changed_x2_) {
+    changed_x1_ = x1;
+    changed_y1_ = y1;
+    changed_x2_ = x2;
+    changed_y2_ = y2;
+    return;
+  }
+  changed_x1_ = std::min(changed_x1_, x1);
+  changed_y1_ = std::min(changed_y1_, y1);
+  changed_x2_ = std::max(changed_x2_, x2);
+  changed_y2_ = std::max(changed_y2_, y2);
+}
+
+void ScreenModel::ChangedCells(int row, int first_column, int last_column) {
+  Changed((first_column - 1) * kCellWidth, (row - 1) * kCellHeight, last_column * kCellWidth - 1,
+          row * kCellHeight - 1);
+}
+
+ScreenRect ScreenModel::TakeChanged() {
+  // A changed shade changes every pixel of its colour, wherever they are.
+  if (changed_shades_ != 0) {
+    int x1 = kScreenWidth, y1 = kScreenHeight, x2 = -1, y2 = -1;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      const std::uint8_t* line = &plane_[y * kScreenWidth];
+      int first = -1, last = -1;
+      for (int x = 0; x < kScreenWidth; ++x) {
+        if (changed_shades_ >> (line[x] & 15) & 1) {
+          if (first < 0) first = x;
+          last = x;
+        }
+      }
+      if (first < 0) continue;
+      x1 = std::min(x1, first);
+      x2 = std::max(x2, last);
+      y1 = std::min(y1, y);
+      y2 = y;
+    }
+    changed_shades_ = 0;
+    if (x2 >= 0) Changed(x1, y1, x2, y2);
+  }
+  ScreenRect area;
+  if (changed_x1_ <= changed_x2_)
+    area = {changed_x1_, changed_y1_, changed_x2_ - changed_x1_ + 1, changed_y2_ - changed_y1_ + 1};
+  changed_x1_ = 1;
+  changed_x2_ = 0;
+  return area;
+}
+
 void ScreenModel::ClearGraphics() {
   std::fill(plane_.begin(), plane_.end(), 0);
+  Changed(0, 0, kScreenWidth - 1, kScreenHeight - 1);
   ++revision_;
 }
 
 void ScreenModel::DrawLine(int x1, int y1, int x2, int y2, int colour) {
   // Bresenham, both end points included.
+  const int start_x = x1, start_y = y1;
   const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
   const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
   int err = dx + dy;
@@ -70,6 +128,7 @@ void ScreenModel::DrawLine(int x1, int y1, int x2, int y2, int colour) {
       y1 += sy;
     }
   }
+  Changed(start_x, start_y, x2, y2);
   point_x_ = x2;
   point_y_ = y2;
   ++revision_;
@@ -85,6 +144,7 @@ void ScreenModel::FillBox(int x1, int y1, int x2, int y2, int colour) {
   for (int y = y1; y <= y2; ++y)
     std::fill(plane_.begin() + y * kScreenWidth + x1, plane_.begin() + y * kScreenWidth + x2 + 1,
               static_cast<std::uint8_t>(colour));
+  Changed(x1, y1, x2, y2);
   point_x_ = x2;
   point_y_ = y2;
   ++revision_;
@@ -111,6 +171,7 @@ void ScreenModel::DrawCircle(int cx, int cy, float radius, int colour) {
       err += 2 * (y - x) + 1;
     }
   }
+  Changed(cx - r, cy - r, cx + r, cy + r);
   point_x_ = cx;
   point_y_ = cy;
   ++revision_;
@@ -139,6 +200,7 @@ void ScreenModel::FillArea(int x, int y, int fill, int border) {
       seen[sy * kScreenWidth + px] = true;
       plane_[sy * kScreenWidth + px] = static_cast<std::uint8_t>(fill);
     }
+    Changed(left, sy, right, sy);
     for (int ny : {sy - 1, sy + 1}) {
       if (ny < 0 || ny >= kScreenHeight) continue;
       bool in_run = false;
@@ -168,6 +230,7 @@ void ScreenModel::PutImage(int x, int y, const ImageRecord& image) {
   for (int iy = 0; iy < image.height; ++iy)
     for (int ix = 0; ix < image.width; ++ix)
       Plot(x + ix, y + iy, image.pixels[iy * image.width + ix]);
+  Changed(x, y, x + image.width - 1, y + image.height - 1);
   point_x_ = x;
   point_y_ = y;
   ++revision_;
@@ -176,11 +239,16 @@ void ScreenModel::PutImage(int x, int y, const ImageRecord& image) {
 void ScreenModel::SetPaletteEntry(int colour, std::uint16_t shade) {
   if (palette_[colour] == (shade & 0xFFF)) return;
   palette_[colour] = shade & 0xFFF;
+  changed_shades_ |= static_cast<std::uint16_t>(1 << colour);
   ++revision_;
 }
 
 void ScreenModel::ResetPalette() {
-  palette_ = DefaultPalette();
+  const std::array<std::uint16_t, 16> palette = DefaultPalette();
+  for (int colour = 0; colour < 16; ++colour)
+    if (palette_[colour] != palette[colour])
+      changed_shades_ |= static_cast<std::uint16_t>(1 << colour);
+  palette_ = palette;
   ++revision_;
 }
 
@@ -206,6 +274,7 @@ void ScreenModel::SetTextWindow(int top, int bottom) {
 void ScreenModel::ClearText() {
   std::fill(cells_.begin(), cells_.end(), TextCell{});
   PlaceCursor(window_top_, 1);
+  Changed(0, 0, kScreenWidth - 1, kScreenHeight - 1);
   ++revision_;
 }
 
@@ -221,6 +290,9 @@ void ScreenModel::PutCell(std::uint16_t code, TextCell::Half half) {
   // idle game does not redraw the window.
   if (cell.code != written.code || cell.colour != written.colour || cell.half != written.half) {
     cell = written;
+    // With the other half of a full-width character it may have blanked.
+    ChangedCells(cursor_row_, std::max(cursor_column_ - 1, 1),
+                 std::min(cursor_column_ + 1, kTextColumns));
     ++revision_;
   }
   ++cursor_column_;
@@ -249,6 +321,7 @@ void ScreenModel::ScrollWindow() {
       MutableCell(row, column) = Cell(row + 1, column);
   for (int column = 1; column <= kTextColumns; ++column)
     MutableCell(window_bottom_, column) = TextCell{};
+  Changed(0, (window_top_ - 1) * kCellHeight, kScreenWidth - 1, window_bottom_ * kCellHeight - 1);
   ++revision_;
 }
 
@@ -267,24 +340,37 @@ void ScreenModel::EraseBack() {
   const int first = full ? column - 1 : column;
   for (int c = first; c <= column; ++c)
     MutableCell(cursor_row_, c) = TextCell{' ', static_cast<std::uint8_t>(text_colour_)};
+  ChangedCells(cursor_row_, first, column);
   cursor_column_ = first;
   ++revision_;
 }
 
 void ScreenModel::Compose(std::vector<Rgb>& out) const {
   out.resize(plane_.size());
+  Compose(out, kWholeScreen);
+}
+
+void ScreenModel::Compose(std::vector<Rgb>& out, const ScreenRect& area) const {
+  const int x1 = std::max(area.x, 0), y1 = std::max(area.y, 0);
+  const int x2 = std::min(area.x + area.w, kScreenWidth),
+            y2 = std::min(area.y + area.h, kScreenHeight);
+  if (x1 >= x2 || y1 >= y2 || out.size() < plane_.size()) return;
   std::array<Rgb, 16> shades;
   for (int i = 0; i < 16; ++i) shades[i] = ShadeToRgb(palette_[i]);
-  for (std::size_t i = 0; i < plane_.size(); ++i) out[i] = shades[plane_[i] & 15];
+  for (int y = y1; y < y2; ++y)
+    for (int x = x1; x < x2; ++x)
+      out[y * kScreenWidth + x] = shades[plane_[y * kScreenWidth + x] & 15];
 
-  for (int row = 1; row <= kTextRows; ++row) {
-    for (int column = 1; column <= kTextColumns; ++column) {
+  const int first_row = y1 / kCellHeight + 1, last_row = (y2 - 1) / kCellHeight + 1;
+  const int first_column = x1 / kCellWidth + 1, last_column = (x2 - 1) / kCellWidth + 1;
+  for (int row = first_row; row <= last_row; ++row) {
+    for (int column = first_column; column <= last_column; ++column) {
       const TextCell& cell = Cell(row, column);
       if (cell.code == ' ' && cell.half == TextCell::kSingle) continue;
       const Glyph glyph = GlyphFor(cell.code);
       const Rgb ink = TextColourRgb(cell.colour);
       const int x0 = (column - 1) * kCellWidth, y0 = (row - 1) * kCellHeight;
-      for (int gy = 0; gy < kCellHeight; ++gy) {
+      for (int gy = std::max(0, y1 - y0); gy < std::min(kCellHeight, y2 - y0); ++gy) {
         std::uint8_t bits;
         if (!glyph.full_width)
           bits = glyph.rows[gy];
@@ -292,7 +378,7 @@ void ScreenModel::Compose(std::vector<Rgb>& out) const {
           bits = glyph.rows[gy * 2 + (cell.half == TextCell::kTrail ? 1 : 0)];
         if (!bits) continue;
         Rgb* line = &out[(y0 + gy) * kScreenWidth + x0];
-        for (int gx = 0; gx < kCellWidth; ++gx)
+        for (int gx = std::max(0, x1 - x0); gx < std::min(kCellWidth, x2 - x0); ++gx)
           if (bits & (0x80 >> gx)) line[gx] = ink;
       }
     }

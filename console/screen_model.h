@@ -34,6 +34,18 @@ struct TextCell {
   Half half = kSingle;
 };
 
+// A rectangle of screen pixels: its top-left corner and its size; empty when either is 0.
+struct ScreenRect {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+  bool Empty() const { return w <= 0 || h <= 0; }
+  bool operator==(const ScreenRect&) const = default;
+};
+
+inline constexpr ScreenRect kWholeScreen{0, 0, kScreenWidth, kScreenHeight};
+
 // 24-bit colour as shown on the monitor: 0xRRGGBB.
 using Rgb = std::uint32_t;
 
@@ -93,12 +105,22 @@ class ScreenModel {
   // The screen as the player sees it: text strokes in their colour over the graphics shown
   // through the palette. `out` receives 640 x 400 pixels, row by row.
   void Compose(std::vector<Rgb>& out) const;
+  // The same for the pixels of `area` alone; the rest of `out`, which holds 640 x 400 pixels,
+  // is left as it is.
+  void Compose(std::vector<Rgb>& out, const ScreenRect& area) const;
   // The text layer as 25 lines of UTF-8, trailing spaces removed, a full-width character once.
   std::string TextAsUtf8() const;
 
   std::uint64_t Revision() const { return revision_; }
 
+  // The part of the screen that may look different since the last call (a rectangle that holds
+  // every changed pixel, empty when none changed), for a backend that shows only what changed.
+  // The record starts again empty.
+  ScreenRect TakeChanged();
+
  private:
+  void Changed(int x1, int y1, int x2, int y2);  // both corners included; clipped
+  void ChangedCells(int row, int first_column, int last_column);
   void Plot(int x, int y, int colour) {
     if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight)
       plane_[y * kScreenWidth + x] = static_cast<std::uint8_t>(colour);
@@ -115,6 +137,11 @@ class ScreenModel {
   int text_colour_ = 7;
   int window_top_ = 1, window_bottom_ = kTextRows;
   std::uint64_t revision_ = 0;
+  // What changed since TakeChanged: a box of pixels (empty while x1 > x2) and the colours
+  // whose shade changed.
+  int changed_x1_ = 0, changed_y1_ = 0, changed_x2_ = kScreenWidth - 1,
+      changed_y2_ = kScreenHeight - 1;
+  std::uint16_t changed_shades_ = 0;
 };
 
 }  // namespace morbane
