@@ -23,6 +23,8 @@
 #include "console/backend.h"
 #include "console/console.h"
 #include "console/screen_model.h"
+#include "host/core/pacer.h"
+#include "host/core/present.h"
 #include "host/png_writer.h"
 #include "host/run.h"
 #include "host/screenshot_path.h"
@@ -36,29 +38,30 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Millis = std::chrono::duration<double, std::milli>;
 
-// A single wait for events never lasts longer, so that a blocked wait returns regularly.
+// The final screen's wait for a key wakes this often to show what the window needs.
 constexpr int kLongestWaitMs = 100;
-// A busy wait that has fallen this far behind its schedule starts a new one instead of
-// rushing to catch up.
-constexpr Millis kGreatestLag{100.0};
-// A busy wait sleeps only once its schedule is this far ahead, since waking up is what costs an
-// idle game its processor time. A key or a STOP press ends the sleep at once, and a changed
-// screen is still shown at the next refresh.
-constexpr double kShortestSleepMs = 20.0;
+// The shortest sleep of a busy wait (see Pacer): waking up is what costs a waiting game its
+// processor time, and a counted pause ends within half of this of its length. A key or a STOP
+// press ends a sleep at once, and a changed screen is still shown at the next refresh.
+constexpr double kShortestSleepMs = 10.0;
 constexpr auto kPumpInterval = std::chrono::milliseconds(1);
 // The final screen stays this long unless a key or the close button ends it sooner.
 constexpr auto kFinalScreenHold = std::chrono::seconds(2);
 
-// The window, its renderer and its one texture, released in reverse order.
+// The window and what draws into it, released in reverse order: either an accelerated renderer
+// with its one texture, or (drawing in software) the window's own image, into which the
+// screen's picture, `frame`, is copied and scaled.
 struct Video {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
+  SDL_Surface* frame = nullptr;
 
   Video() = default;
   Video(const Video&) = delete;
   Video& operator=(const Video&) = delete;
   ~Video() {
+    if (frame != nullptr) SDL_FreeSurface(frame);
     if (texture != nullptr) SDL_DestroyTexture(texture);
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
     if (window != nullptr) SDL_DestroyWindow(window);
@@ -128,42 +131,66 @@ int MillisUntil(Clock::time_point when) {
   return ms <= 0 ? 0 : static_cast<int>(std::ceil(ms));
 }
 
+// Milliseconds on the steady clock, for the pacer and the cadence.
+double NowMs() {
+  return Millis(Clock::now().time_since_epoch()).count();
+}
+
+// A wait of `ms` as SDL takes it: whole milliseconds, at least 1, rounded up.
+int WaitMs(double ms) {
+  return static_cast<int>(std::clamp(std::ceil(ms), 1.0, 86400e3));
+}
+
+// Waits for events forever.
+constexpr int kForever = -1;
+
 class SdlBackend final : public Backend {
  public:
-  SdlBackend(ScreenModel& screen, Video& video) : screen_(screen), video_(video) {
+  SdlBackend(ScreenModel& screen, Video& video)
+      : screen_(screen), video_(video), pixels_(kScreenWidth * kScreenHeight, 0) {
+    if (video_.renderer == nullptr)
+      video_.frame = SDL_CreateRGBSurfaceWithFormatFrom(
+          pixels_.data(), kScreenWidth, kScreenHeight, 32,
+          kScreenWidth * static_cast<int>(sizeof(Rgb)), SDL_PIXELFORMAT_RGB888);
     UpdateFrameTime();
     Present();
   }
 
   void GatherInput(InputSink& sink, bool wait) override {
-    trace_.CallIn();
+    CallIn();
     bool delivered = Drain(sink);
     PresentIfDue();
     if (!wait || delivered) return;
-    WaitForEvents(kLongestWaitMs, sink);
+    // A blocked wait for a key: nothing changes until an event comes, unless a picture is due.
+    WaitForEvents(kForever, sink);
     PresentIfDue();
   }
 
   void SpendTime(double ms, InputSink& sink) override {
-    trace_.CallIn();
-    const auto now = Clock::now();
-    if (!scheduled_ || now - due_ > kGreatestLag) {
-      due_ = now;
-      scheduled_ = true;
-    }
-    due_ += std::chrono::duration_cast<Clock::duration>(Millis(ms));
-    Drain(sink);
+    CallIn();
+    double sleep = pacer_.Step(ms, NowMs());
+    bool delivered = Drain(sink);
     PresentIfDue();
-    // Sleep in whole milliseconds only while the schedule is well ahead; the rest carries over
-    // to the next call, so a long run of short steps takes as long as their sum. A key cuts the
-    // sleep short so that the game sees it at once; the schedule makes up for it later.
-    bool delivered = false;
-    while (!delivered) {
-      const double ahead = Millis(due_ - Clock::now()).count();
-      if (ahead < kShortestSleepMs) break;
-      delivered = WaitForEvents(static_cast<int>(ahead), sink);
+    // A key ends the sleep so that the game sees it at once; the schedule makes up for it.
+    while (sleep > 0 && !delivered) {
+      delivered = WaitForEvents(WaitMs(sleep), sink);
       PresentIfDue();
+      sleep = pacer_.Remaining(NowMs());
     }
+  }
+
+  void SpendIdleTime(double /*ms*/, InputSink& sink) override {
+    CallIn();
+    // The game polls in a loop that nothing times: whatever it shows changes only with a key, a
+    // STOP press, an event of the window, or the next second of the clock. It sleeps until the
+    // first of them, and the next counted pause starts a schedule of its own.
+    pacer_.Restart();
+    const bool delivered = Drain(sink);
+    PresentIfDue();
+    if (delivered) return;
+    // A millisecond past the tick, since the time of day and the steady clock drift apart.
+    WaitForEvents(WaitMs(MillisUntilClockTicks(SecondsOfDay()) + 1), sink);
+    PresentIfDue();
   }
 
   double SecondsOfDay() override {
@@ -212,6 +239,7 @@ class SdlBackend final : public Backend {
     if (event.type == SDL_QUIT ||
         (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
       sink.PressStop();
+      answer_owed_ = true;
       return true;
     }
     NoteWindowEvent(event);
@@ -228,7 +256,10 @@ class SdlBackend final : public Backend {
     if (meaning.stop) sink.PressStop();
     for (std::string& character : meaning.characters) sink.PushKey(std::move(character));
     const bool delivered = meaning.stop || !meaning.characters.empty();
-    if (delivered) trace_.Key();
+    if (delivered) {
+      trace_.Key();
+      answer_owed_ = true;
+    }
     return delivered;
   }
 
@@ -306,13 +337,18 @@ class SdlBackend final : public Backend {
     return delivered;
   }
 
-  // Sleeps up to `timeout_ms` (at least 1), waking for the first event and delivering it with
-  // whatever came along; a changed screen cuts the sleep short at the next refresh. True when
-  // a key or a STOP press reached the sink.
+  // Sleeps up to `timeout_ms` (at least 1, or kForever), waking for the first event and
+  // delivering it with whatever came along; a changed screen cuts the sleep short when its
+  // picture is due. True when a key or a STOP press reached the sink.
   bool WaitForEvents(int timeout_ms, InputSink& sink) {
-    if (Dirty()) timeout_ms = std::min(timeout_ms, MillisUntil(NextPresent()));
+    if (Dirty()) {
+      const int due = WaitMs(cadence_.WaitMs(NowMs()));
+      timeout_ms = timeout_ms == kForever ? due : std::min(timeout_ms, due);
+    }
     SDL_Event event;
-    const bool woken = SDL_WaitEventTimeout(&event, std::max(timeout_ms, 1)) != 0;
+    const bool woken =
+        (timeout_ms == kForever ? SDL_WaitEvent(&event)
+                                : SDL_WaitEventTimeout(&event, std::max(timeout_ms, 1))) != 0;
     last_pump_ = Clock::now();
     if (!woken) return false;
     const bool delivered = Handle(event, sink);
@@ -345,30 +381,49 @@ class SdlBackend final : public Backend {
     int hz = 60;
     if (SDL_GetWindowDisplayMode(video_.window, &mode) == 0 && mode.refresh_rate > 0)
       hz = mode.refresh_rate;
-    frame_ = std::chrono::duration_cast<Clock::duration>(Millis(1000.0 / hz));
-    trace_.Refresh(std::chrono::duration_cast<std::chrono::microseconds>(frame_));
+    cadence_.SetFrame(1000.0 / hz);
+    trace_.Refresh(std::chrono::microseconds(1000000 / hz));
   }
 
   bool Dirty() const { return reupload_ || redraw_ || screen_.Revision() != shown_revision_; }
-  Clock::time_point NextPresent() const { return last_present_ + frame_; }
 
-  // At most one picture a display refresh: a change waits for the next refresh.
-  void PresentIfDue() {
-    if (Dirty() && Clock::now() >= NextPresent()) Present();
+  // A key or STOP press delivered at an earlier call is answered by the picture of this one.
+  void CallIn() {
+    trace_.CallIn();
+    if (answer_owed_) cadence_.KeyDelivered();
+    answer_owed_ = false;
   }
 
+  // The answer to a key at once, any other change at most once a display refresh.
+  void PresentIfDue() {
+    if (cadence_.Due(Dirty(), NowMs())) Present();
+  }
+
+  // Shows what changed: the changed part of the screen is composed again and sent, and only
+  // that part of the window is updated when the window's own image is drawn in software.
   void Present() {
     // The refreshes are counted from the start of a picture, so that its cost does not slow
     // the pace.
-    last_present_ = Clock::now();
-    const bool changed = reupload_ || screen_.Revision() != shown_revision_;
-    if (changed) {
-      screen_.Compose(pixels_);
+    cadence_.Presented(NowMs());
+    ScreenRect changed = screen_.TakeChanged();
+    if (reupload_) changed = kWholeScreen;
+    if (!changed.Empty()) screen_.Compose(pixels_, changed);
+    shown_revision_ = screen_.Revision();
+    reupload_ = false;
+    if (video_.renderer != nullptr)
+      PresentWithRenderer(changed);
+    else
+      PresentInWindowImage(changed);
+    redraw_ = false;
+    if (!changed.Empty()) trace_.Frame();
+  }
+
+  void PresentWithRenderer(const ScreenRect& changed) {
+    if (!changed.Empty()) {
+      const SDL_Rect area{changed.x, changed.y, changed.w, changed.h};
       // Compose gives 0xRRGGBB words, which is the texture's own layout.
-      SDL_UpdateTexture(video_.texture, nullptr, pixels_.data(),
+      SDL_UpdateTexture(video_.texture, &area, &pixels_[changed.y * kScreenWidth + changed.x],
                         kScreenWidth * static_cast<int>(sizeof(Rgb)));
-      shown_revision_ = screen_.Revision();
-      reupload_ = false;
     }
     // Black around the screen, which sits at the largest whole scale that fits.
     int w = 0, h = 0;
@@ -379,8 +434,38 @@ class SdlBackend final : public Backend {
     SDL_RenderClear(video_.renderer);
     SDL_RenderCopy(video_.renderer, video_.texture, nullptr, &target);
     SDL_RenderPresent(video_.renderer);
-    redraw_ = false;
-    if (changed) trace_.Frame();
+  }
+
+  // Copies the changed part, scaled, into the window's image and sends that part alone to the
+  // display; the whole window when it has to be drawn again or the scale is not a whole one.
+  void PresentInWindowImage(const ScreenRect& changed) {
+    SDL_Surface* out = SDL_GetWindowSurface(video_.window);
+    if (out == nullptr || video_.frame == nullptr) return;
+    const PictureRect place = PlacePicture(out->w, out->h);
+    const int scale = place.w / kScreenWidth;
+    const bool whole_scale =
+        scale >= 1 && place.w == kScreenWidth * scale && place.h == kScreenHeight * scale;
+    // A new image (the window changed size) holds nothing yet.
+    const bool fresh = out != shown_surface_ || out->w != shown_w_ || out->h != shown_h_;
+    shown_surface_ = out;
+    shown_w_ = out->w;
+    shown_h_ = out->h;
+    if (redraw_ || fresh || !whole_scale) {
+      SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+      SDL_Rect target{place.x, place.y, place.w, place.h};
+      SDL_BlitScaled(video_.frame, nullptr, out, &target);
+      SDL_UpdateWindowSurface(video_.window);
+      return;
+    }
+    if (changed.Empty()) return;
+    SDL_Rect source{changed.x, changed.y, changed.w, changed.h};
+    SDL_Rect target{place.x + changed.x * scale, place.y + changed.y * scale, changed.w * scale,
+                    changed.h * scale};
+    if (scale == 1)
+      SDL_BlitSurface(video_.frame, &source, out, &target);
+    else
+      SDL_BlitScaled(video_.frame, &source, out, &target);
+    SDL_UpdateWindowSurfaceRects(video_.window, &target, 1);
   }
 
   // The final screen's text goes to standard output as well, without its trailing blank lines.
@@ -398,15 +483,16 @@ class SdlBackend final : public Backend {
   KeyTable keys_;
   FrameTrace trace_;
   BellPlayer bell_;
-  std::vector<Rgb> pixels_;
+  std::vector<Rgb> pixels_;  // the screen's picture, 640 x 400
   std::uint64_t shown_revision_ = 0;
   bool reupload_ = true;
   bool redraw_ = true;
-  Clock::duration frame_{};
-  Clock::time_point last_present_{};
-  Clock::time_point due_{};
+  bool answer_owed_ = false;  // a key or STOP press was delivered since the last call-in
+  Pacer pacer_{kShortestSleepMs};
+  PresentCadence cadence_{1000.0 / 60};
+  const SDL_Surface* shown_surface_ = nullptr;
+  int shown_w_ = 0, shown_h_ = 0;
   Clock::time_point last_pump_{};
-  bool scheduled_ = false;
   int quit_requests_ = 0;
 };
 
@@ -467,13 +553,69 @@ bool StartVideo() {
   return true;
 }
 
+// Whether the machine has a graphics processor of its own that a renderer could use: a device
+// of the kernel's display drivers (or the proprietary NVIDIA driver's), and OpenGL not forced
+// to draw in software.
+bool MayHaveGpu() {
+  const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+  if (forced != nullptr && *forced != '\0' && std::string_view(forced) != "0") return false;
+  std::error_code ignored;
+  for (const char* device : {"/dev/dri", "/dev/nvidiactl"})
+    if (std::filesystem::exists(device, ignored)) return true;
+  return false;
+}
+
+// Whether `renderer` draws through OpenGL in software (Mesa's llvmpipe, softpipe, swrast), which
+// costs more than drawing into the window's image.
+bool DrawsInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return true;
+  if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) return true;
+  const std::string_view name = info.name != nullptr ? info.name : "";
+  if (name.rfind("opengl", 0) != 0) return false;  // opengl, opengles2: ask OpenGL
+  using GetString = const unsigned char* (*)(unsigned);
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* what = get_string != nullptr ? get_string(kGlRenderer) : nullptr;
+  if (what == nullptr) return true;
+  const std::string_view gl = reinterpret_cast<const char*>(what);
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (gl.find(soft) != std::string_view::npos) return true;
+  return false;
+}
+
+// The renderer: none (the window's own image, drawn in software) when the player chose
+// SDL_RENDER_DRIVER=software or the machine has no graphics processor to speak of; otherwise
+// an accelerated renderer, unless it turns out to draw in software all the same. A renderer the
+// player chose by SDL_RENDER_DRIVER is taken as it comes. False when none can be had.
+bool ChooseRenderer(Video& video) {
+  const char* chosen = std::getenv("SDL_RENDER_DRIVER");
+  if (chosen != nullptr && *chosen != '\0') {
+    if (std::string_view(chosen) == "software") return true;
+    video.renderer = SDL_CreateRenderer(video.window, -1, 0);
+  } else if (MayHaveGpu()) {
+    video.renderer = SDL_CreateRenderer(video.window, -1, SDL_RENDERER_ACCELERATED);
+    if (video.renderer != nullptr && DrawsInSoftware(video.renderer)) {
+      SDL_DestroyRenderer(video.renderer);
+      video.renderer = nullptr;
+    }
+    if (video.renderer == nullptr) return true;
+  } else {
+    return true;
+  }
+  if (video.renderer == nullptr) return false;
+  video.texture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_RGB888,
+                                    SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+  return video.texture != nullptr;
+}
+
 }  // namespace
 
 int RunInWindow(void (*game)(), const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");     // square pixels, nearest neighbour
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // a puzzle may sit idle for long
-  // The software renderer draws straight into the window's own image, not through a texture of
-  // an accelerated renderer: the screen is small and changes seldom, and so the window starts
+  // Drawing in software goes straight into the window's own image, not through a texture of an
+  // accelerated renderer: the screen is small and changes seldom, and so the window starts
   // sooner and loads no graphics drivers, which would take tens of megabytes.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!StartVideo()) return 1;
@@ -488,15 +630,8 @@ int RunInWindow(void (*game)(), const WindowOptions& options) {
   if (video.window == nullptr) return CannotOpen("no window");
   SDL_SetWindowMinimumSize(video.window, kSmallestWidth, kSmallestHeight);
   if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
-  // Software unless the player chose a renderer with SDL_RENDER_DRIVER; any renderer at all if
-  // that fails.
-  if (!IsSet("SDL_RENDER_DRIVER"))
-    video.renderer = SDL_CreateRenderer(video.window, -1, SDL_RENDERER_SOFTWARE);
-  if (video.renderer == nullptr) video.renderer = SDL_CreateRenderer(video.window, -1, 0);
-  if (video.renderer == nullptr) return CannotOpen("no renderer");
-  video.texture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_RGB888,
-                                    SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
-  if (video.texture == nullptr) return CannotOpen("no texture");
+  if (!ChooseRenderer(video))
+    return CannotOpen(video.renderer == nullptr ? "no renderer" : "no texture");
   SDL_StartTextInput();
 
   ScreenModel screen;
