@@ -4,6 +4,8 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -16,6 +18,20 @@ namespace morbane::child {
 std::filesystem::path FreshDir(const std::string& name);
 
 std::string ReadFile(const std::filesystem::path& path);
+
+// A PNG file read as 0xRRGGBB pixels, row by row from the top left; `format` is the file's own
+// libpng format (PNG_FORMAT_RGB for what the game writes). `ok` is false for no readable PNG.
+struct Picture {
+  bool ok = false;
+  unsigned width = 0;
+  unsigned height = 0;
+  unsigned format = 0;
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t At(int x, int y) const {
+    return pixels[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)];
+  }
+};
+Picture ReadPicture(const std::filesystem::path& path);
 
 // This process's environment with some variables set, or removed when given as "".
 std::vector<std::string> Environment(const std::map<std::string, std::string>& changes);

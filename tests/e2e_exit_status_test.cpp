@@ -43,13 +43,21 @@ TEST(E2eExitStatus, MalformedScriptLineGivesTwoAndNamesTheLine) {
                                          {"key Space\nclock 24:00:00\n", 2, "clock 24:00:00"},
                                          {"# a comment\n\nidle 0\n", 3, "idle 0"},
                                          {"key Space\nkey Space\ntype\n", 3, "type"},
-                                         {"key Space\nstop now\n", 2, "stop now"}}) {
+                                         {"key Space\nstop now\n", 2, "stop now"},
+                                         {"key Space\njump 3\n", 2, "jump 3"},
+                                         {"key Space\nkey Spcae\n", 2, "key Spcae"},
+                                         {"clock 25:00:00\n", 1, "clock 25:00:00"},
+                                         {"idle 0\n", 1, "idle 0"},
+                                         {"type a\x01\n", 1, "control character"},
+                                         {"type \xC3\x28\n", 1, "invalid UTF-8"},
+                                         {"# ok\n key Space\n", 2, "column 1"}}) {
     SCOPED_TRACE("script line \"" + c.text + "\"");
     const GameRun run = RunGame(c.script);
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.errors.find("script.txt:" + std::to_string(c.line) + ":"), std::string::npos)
         << run.errors;
     EXPECT_NE(run.errors.find(c.text), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "not one line: " << run.errors;
     // The game never started, so it drew nothing.
     EXPECT_FALSE(run.final.HasText());
   }

@@ -2,7 +2,6 @@
 #include "tests/e2e_harness.h"
 
 #include <fcntl.h>
-#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 
 #include "console/utf8.h"
 #include "tests/child_process.h"
+#include "tests/stage_fixture.h"
 
 namespace morbane::e2e {
 namespace {
@@ -34,19 +34,9 @@ int ColumnsOf(const std::string& s, std::size_t at, std::size_t* bytes) {
 }
 
 bool ReadPng(const fs::path& path, std::vector<Colour>& pixels) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  const bool ok = image.width == kWidth && image.height == kHeight &&
-                  png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
-  png_image_free(&image);
-  if (!ok) return false;
-  pixels.resize(static_cast<std::size_t>(kWidth) * kHeight);
-  for (std::size_t i = 0; i < pixels.size(); ++i)
-    pixels[i] = static_cast<Colour>(rgb[3 * i]) << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
+  child::Picture picture = child::ReadPicture(path);
+  if (!picture.ok || picture.width != kWidth || picture.height != kHeight) return false;
+  pixels = std::move(picture.pixels);
   return true;
 }
 
@@ -235,22 +225,14 @@ Grid Lamps(const std::vector<std::pair<Point, char>>& lit) {
 }
 
 StageFixture LoadStage(const std::string& name) {
+  const StageFile file = ReadStageFile(name);
   StageFixture stage;
-  std::stringstream in(ReadFile(fs::path(MORBANE_FIXTURES) / "stages" / (name + ".txt")));
-  Grid* into = nullptr;
-  int row = 0;
-  for (std::string line; std::getline(in, line);) {
-    if (line == "goal" || line == "start") {
-      into = line == "goal" ? &stage.goal : &stage.start;
-      row = 0;
-    } else if (into != nullptr && row < 8 && line.size() == 8) {
-      (*into)[row++] = line;
-    } else {
-      into = nullptr;
-    }
-  }
-  if (stage.goal[7].empty() || stage.start[7].empty())
+  if (file.goal.size() != 8 || file.start.size() != 8) {
     ADD_FAILURE() << "stage fixture " << name << " not read";
+    return stage;
+  }
+  std::copy(file.goal.begin(), file.goal.end(), stage.goal.begin());
+  std::copy(file.start.begin(), file.start.end(), stage.start.begin());
   return stage;
 }
 

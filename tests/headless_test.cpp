@@ -51,30 +51,10 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-struct Picture {
-  bool ok = false;
-  png_uint_32 width = 0, height = 0, format = 0;
-  std::vector<std::uint8_t> rgb;
-  Rgb At(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
-    return static_cast<Rgb>(rgb[i]) << 16 | rgb[i + 1] << 8 | rgb[i + 2];
-  }
-};
+using child::Picture;
 
 Picture ReadPng(const fs::path& path) {
-  Picture picture;
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
-  picture.format = image.format;  // the file's own format, before any conversion
-  image.format = PNG_FORMAT_RGB;
-  picture.width = image.width;
-  picture.height = image.height;
-  picture.rgb.resize(PNG_IMAGE_SIZE(image));
-  picture.ok = png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
-  png_image_free(&image);
-  return picture;
+  return child::ReadPicture(path);
 }
 
 // --- When the script's lines run ---------------------------------------------------------------
@@ -217,7 +197,7 @@ TEST(PngWriterTest, WritesEightBitRgbThatReadsBack) {
   ASSERT_TRUE(WritePng(path.string(), pixels, 3, 2, &error)) << error;
   const Picture picture = ReadPng(path);
   ASSERT_TRUE(picture.ok);
-  EXPECT_EQ(picture.format, static_cast<png_uint_32>(PNG_FORMAT_RGB));
+  EXPECT_EQ(picture.format, static_cast<unsigned>(PNG_FORMAT_RGB));
   ASSERT_EQ(picture.width, 3u);
   ASSERT_EQ(picture.height, 2u);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(picture.At(i % 3, i / 3), pixels[i]) << i;
@@ -317,9 +297,9 @@ TEST(HeadlessRunTest, GameEndingByItselfWritesTheFinalScreen) {
 
   const Picture picture = ReadPng(dir / "end.png");
   ASSERT_TRUE(picture.ok);
-  EXPECT_EQ(picture.format, static_cast<png_uint_32>(PNG_FORMAT_RGB));
-  ASSERT_EQ(picture.width, static_cast<png_uint_32>(kScreenWidth));
-  ASSERT_EQ(picture.height, static_cast<png_uint_32>(kScreenHeight));
+  EXPECT_EQ(picture.format, static_cast<unsigned>(PNG_FORMAT_RGB));
+  ASSERT_EQ(picture.width, static_cast<unsigned>(kScreenWidth));
+  ASSERT_EQ(picture.height, static_cast<unsigned>(kScreenHeight));
   EXPECT_EQ(picture.At(600, 300), kRed);
   EXPECT_EQ(picture.At(601, 300), 0u);
   EXPECT_EQ(picture.At(600, 301), 0u);

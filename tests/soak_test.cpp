@@ -27,15 +27,17 @@
 #include <vector>
 
 #include "console/backend.h"
-#include "host/headless/headless_backend.h"
-#include "host/headless/script.h"
 #include "console/line_parser.h"
-#include "host/run.h"
 #include "console/screen_model.h"
 #include "console/sjis.h"
 #include "flow/start.h"
+#include "host/headless/headless_backend.h"
+#include "host/headless/script.h"
+#include "host/run.h"
 #include "puzzle/board.h"
 #include "puzzle/stage.h"
+#include "tests/forwarding_backend.h"
+#include "tests/roll_rule.h"
 
 namespace morbane {
 namespace {
@@ -51,7 +53,7 @@ long EnvNumber(const char* name, long fallback) {
   return std::strtol(value, nullptr, 10);
 }
 
-// ---- The board and the roll rule, written out here as the oracle the game is held to. ----
+// ---- The board, and the roll rule of the oracle the game is held to. ----
 
 Board Snapshot(const std::int8_t (&b)[9][9]) {
   Board out;
@@ -64,9 +66,8 @@ bool Same(const Board& a, const Board& b) {
   return std::memcmp(a.data(), b.data(), sizeof a) == 0;
 }
 
-bool Active(int margin, int x, int y) {
-  return x >= margin && x <= 7 - margin && y >= margin && y <= 7 - margin;
-}
+using oracle::Active;
+using oracle::Legal;
 
 int Stones(const Board& b, int margin) {
   int n = 0;
@@ -89,16 +90,8 @@ bool SameActive(const Board& a, const std::int8_t (&goal)[9][9], int margin) {
   return true;
 }
 
-bool Legal(const Board& b, int margin, int x, int y, int dx, int dy) {
-  return (dx != 0 || dy != 0) && Active(margin, x, y) && b[x][y] == 1 &&
-         Active(margin, x + 2 * dx, y + 2 * dy) && b[x + 2 * dx][y + 2 * dy] == 0;
-}
-
 Board Rolled(Board b, int x, int y, int dx, int dy) {
-  std::int8_t& middle = b[x + dx][y + dy];
-  middle = middle == 0 ? 1 : 0;
-  b[x + 2 * dx][y + 2 * dy] = 1;
-  b[x][y] = 0;
+  oracle::Roll(b, x, y, dx, dy);
   return b;
 }
 
@@ -227,10 +220,10 @@ class NotingSink final : public InputSink {
 enum class Phase { kBeforePlay, kPlay, kGiveUp, kCompleted };
 
 // The headless driver with the checks of every keyboard read.
-class CheckingBackend final : public Backend {
+class CheckingBackend final : public ForwardingBackend {
  public:
   CheckingBackend(HeadlessBackend& driver, const ScreenModel& screen, const Plan& plan)
-      : driver_(driver), screen_(screen), plan_(plan) {}
+      : ForwardingBackend(driver), driver_(driver), screen_(screen), plan_(plan) {}
 
   void GatherInput(InputSink& sink, bool wait) override {
     ++reads_;
@@ -244,10 +237,6 @@ class CheckingBackend final : public Backend {
     }
     if (noting.stopped) stop_delivered_ = true;
   }
-  void SpendTime(double ms, InputSink& sink) override { driver_.SpendTime(ms, sink); }
-  double SecondsOfDay() override { return driver_.SecondsOfDay(); }
-  void Bell() override { driver_.Bell(); }
-  void ProgramEnded(int status) override { driver_.ProgramEnded(status); }
 
   bool StopDelivered() const { return stop_delivered_; }
   bool KeyAfterStop() const { return key_after_stop_; }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "puzzle/board.h"
+#include "tests/roll_rule.h"
+#include "tests/stage_fixture.h"
 
 namespace morbane {
 namespace {
@@ -31,7 +33,7 @@ void BuildStage(int size, float difficulty, double stage) {
 }
 
 bool Active(int x, int y) {
-  return x >= G.Margin && x <= 7 - G.Margin && y >= G.Margin && y <= 7 - G.Margin;
+  return oracle::Active(G.Margin, x, y);
 }
 
 // The stones of a board array, column by column.
@@ -55,25 +57,15 @@ int RollsMade() {
 }
 
 bool LegalRoll(const std::int8_t (&board)[9][9], int x, int y, int dx, int dy) {
-  if (dx == 0 && dy == 0) return false;
-  if (!Active(x, y) || !Active(x + 2 * dx, y + 2 * dy)) return false;
-  return board[x][y] == kStone && board[x + 2 * dx][y + 2 * dy] == kEmpty;
+  return oracle::Legal(board, G.Margin, x, y, dx, dy);
 }
 
 void ApplyRoll(std::int8_t (&board)[9][9], int x, int y, int dx, int dy) {
-  auto& middle = board[x + dx][y + dy];
-  middle = middle == kEmpty ? kStone : kEmpty;
-  board[x + 2 * dx][y + 2 * dy] = kStone;
-  board[x][y] = kEmpty;
+  oracle::Roll(board, x, y, dx, dy);
 }
 
 bool AnyLegalRoll(const std::int8_t (&board)[9][9]) {
-  for (int x = 0; x <= 7; ++x)
-    for (int y = 0; y <= 7; ++y)
-      for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy)
-          if (LegalRoll(board, x, y, dx, dy)) return true;
-  return false;
+  return oracle::AnyLegal(board, G.Margin);
 }
 
 // Every property a generated stage must have; the stage is named in each failure.
@@ -228,38 +220,7 @@ TEST(MakeStage, InvariantsHoldOverManyStages) {
   }
 }
 
-// A golden stage as kept in tests/fixtures/stages/<size>-<stage>-<difficulty>.txt.
-struct Golden {
-  float stone_drops = 0;
-  float roll_count = 0;
-  std::vector<std::string> goal, start;  // rows 0..7 top down: '.' empty, 'o' stone, '#' outside
-  std::vector<Roll> rolls;
-};
-
-Golden ReadGolden(const std::string& path) {
-  Golden golden;
-  std::ifstream in(path);
-  EXPECT_TRUE(in) << path;
-  std::string word;
-  while (in >> word) {
-    if (word == "stone-drops") {
-      in >> golden.stone_drops;
-    } else if (word == "roll-count") {
-      in >> golden.roll_count;
-    } else if (word == "goal" || word == "start") {
-      auto& rows = word == "goal" ? golden.goal : golden.start;
-      for (int y = 0; y < 8 && in >> word; ++y) rows.push_back(word);
-    } else if (word == "roll") {
-      Roll roll(4);
-      in >> roll[0] >> roll[1] >> roll[2] >> roll[3];
-      golden.rolls.push_back(roll);
-    } else {
-      ADD_FAILURE() << path << ": unknown word " << word;
-      break;
-    }
-  }
-  return golden;
-}
+using Golden = StageFile;
 
 std::vector<std::string> Rows(const std::int8_t (&board)[9][9]) {
   std::vector<std::string> rows;
@@ -293,7 +254,7 @@ TEST(MakeStage, GoldenStagesStayTheSame) {
     const std::string name =
         std::to_string(c.size) + "-" + std::to_string(c.stage) + "-" + std::to_string(c.difficulty);
     SCOPED_TRACE(name);
-    const Golden golden = ReadGolden(std::string(MORBANE_FIXTURES) + "/stages/" + name + ".txt");
+    const Golden golden = ReadStageFile(name);
     BuildStage(c.size, static_cast<float>(c.difficulty), c.stage);
     EXPECT_EQ(G.StoneDrops, golden.stone_drops);
     EXPECT_EQ(G.RollCount, golden.roll_count);

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "console/backend.h"
+#include "console/screen_model.h"
+#include "flow/start.h"
 #include "host/headless/headless_backend.h"
 #include "host/headless/script.h"
 #include "host/run.h"
-#include "console/screen_model.h"
-#include "flow/start.h"
 #include "puzzle/board.h"
+#include "tests/forwarding_backend.h"
 
 namespace morbane {
 namespace {
@@ -72,9 +73,10 @@ struct Read {
 };
 
 // The headless driver, with a STOP press in place of read number `stop_at` (0: none).
-class StopAtRead final : public Backend {
+class StopAtRead final : public ForwardingBackend {
  public:
-  StopAtRead(HeadlessBackend& driver, std::size_t stop_at) : driver_(driver), stop_at_(stop_at) {}
+  StopAtRead(HeadlessBackend& driver, std::size_t stop_at)
+      : ForwardingBackend(driver), driver_(driver), stop_at_(stop_at) {}
 
   void GatherInput(InputSink& sink, bool wait) override {
     reads.push_back({wait, driver_.EventsRun()});
@@ -84,10 +86,6 @@ class StopAtRead final : public Backend {
     }
     driver_.GatherInput(sink, wait);
   }
-  void SpendTime(double ms, InputSink& sink) override { driver_.SpendTime(ms, sink); }
-  double SecondsOfDay() override { return driver_.SecondsOfDay(); }
-  void Bell() override { driver_.Bell(); }
-  void ProgramEnded(int status) override { driver_.ProgramEnded(status); }
 
   std::vector<Read> reads;
 
