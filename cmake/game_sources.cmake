@@ -7,6 +7,7 @@ set(MORBANE_GAME_SOURCES
   flow/setup.cpp
   flow/stage_end.cpp
   flow/start.cpp
+  flow/texts.cpp
   puzzle/board.cpp
   puzzle/goal.cpp
   puzzle/roll.cpp

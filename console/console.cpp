@@ -47,7 +47,8 @@ std::string FormatClock(double seconds_of_day) {
   return text;
 }
 
-Console::Console(ScreenModel& screen, Backend& backend) : screen_(screen), backend_(backend) {}
+Console::Console(ScreenModel& screen, Backend& backend)
+    : screen_(screen), backend_(backend), reentry_message_(Sjis("再入力してください")) {}
 
 void Console::StepBoundary() {
   if (trap_ == TrapState::kOn && stop_pending_ && handler_) {
@@ -293,7 +294,7 @@ float Console::AskNumber(std::string_view prompt) {
     StepBoundary();
     if (auto value = ParseAnswer(line)) return *value;
     if (screen_.CursorColumn() != 1) screen_.NewLine();
-    screen_.WriteText(Sjis("再入力してください"));
+    screen_.WriteText(reentry_message_);
     screen_.NewLine();
   }
 }

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/backend.h"
 #include "console/screen_model.h"
@@ -90,7 +91,7 @@ class Console final : private InputSink {
   // cost it is a poll of a loop that nothing times (it costs timing::kEmptyPollMs as the
   // backend's SpendIdleTime, which may sleep until something can change).
   // WaitKey waits for one key without echo. AskNumber prints the prompt and "? ", reads a line with
-  // echo and returns its number, asking again after "再入力してください" until the line reads as
+  // echo and returns its number, asking again after the re-entry message until the line reads as
   // one.
   //
   // A pointer press waits among the keys in the order it came. PollKey and WaitKey give it as
@@ -102,6 +103,9 @@ class Console final : private InputSink {
   float AskNumber(std::string_view prompt);
   // The point of the press that PollKey or WaitKey last gave as kPressText.
   PicturePoint LastPress() const { return last_press_; }
+  // The re-entry message of AskNumber (Shift-JIS), on a line of its own: the machine's own
+  // "再入力してください" unless the game hands over its own words before the run. Not a step.
+  void SetReentryMessage(std::string sjis) { reentry_message_ = std::move(sjis); }
 
   // One count of a counted pause that does nothing else; it costs `ms` of time.
   void CountStep(double ms);
@@ -141,6 +145,7 @@ class Console final : private InputSink {
   TrapState trap_ = TrapState::kOff;
   bool stop_pending_ = false;
   bool mode_selected_ = false;
+  std::string reentry_message_;
 };
 
 // The one console of the run, which every routine of the game draws and reads through.

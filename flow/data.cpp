@@ -7,41 +7,56 @@
 #include "console/console.h"
 #include "console/line_parser.h"
 #include "console/sjis.h"
+#include "flow/texts.h"
 #include "puzzle/board.h"
 
 namespace morbane {
 namespace {
 
-constexpr std::array<std::string_view, 27> kDataList = {
-    // How to play ("　" is the full-width space).
-    "　　　■■ 「MORBANE」の遊び方",
-    "",
-    "         左側にある石を動かして、右側のパネルと同じ形を",
-    "         作ってください",
-    "",
-    "         石は転がることによって動きます。必ず、２マス先へ転がります。",
-    "         途中のマスに石があれば消え、なければ、新たに石が生まれます。",
-    "",
-    "         ゲームが始まったら、[ESC]キーでキー操作の解説をします。",
-    "",
-    "***",
+// An item of the list: a text of the game, printed in the run's language, or a datum.
+struct DataItem {
+  TextId text = kTextCount;  // kTextCount: not a text
+  std::string_view datum;
+};
+
+constexpr DataItem Line(TextId text) {
+  return {text, {}};
+}
+
+constexpr DataItem Datum(std::string_view datum) {
+  return {kTextCount, datum};
+}
+
+constexpr std::array<DataItem, 27> kDataList = {
+    // How to play.
+    Line(kHowToPlayRow11),
+    Line(kHowToPlayRow12),
+    Line(kHowToPlayRow13),
+    Line(kHowToPlayRow14),
+    Line(kHowToPlayRow15),
+    Line(kHowToPlayRow16),
+    Line(kHowToPlayRow17),
+    Line(kHowToPlayRow18),
+    Line(kHowToPlayRow19),
+    Line(kHowToPlayRow20),
+    Datum("***"),
     // The frame panels, x1, y1, x2, y2 each: top, left, right, bottom right.
-    "90",
-    "10",
-    "550",
-    "120",
-    "90",
-    "130",
-    "350",
-    "390",
-    "360",
-    "130",
-    "550",
-    "320",
-    "360",
-    "330",
-    "550",
-    "390",
+    Datum("90"),
+    Datum("10"),
+    Datum("550"),
+    Datum("120"),
+    Datum("90"),
+    Datum("130"),
+    Datum("350"),
+    Datum("390"),
+    Datum("360"),
+    Datum("130"),
+    Datum("550"),
+    Datum("320"),
+    Datum("360"),
+    Datum("330"),
+    Datum("550"),
+    Datum("390"),
 };
 
 }  // namespace
@@ -50,7 +65,8 @@ std::string ReadData() {
   // Reading past the end is the platform's "Out of DATA" error; the game never does it.
   if (G.DataPointer < 0 || G.DataPointer >= static_cast<int>(kDataList.size()))
     throw PlatformError("Out of DATA");
-  return Sjis(kDataList[G.DataPointer++]);
+  const DataItem& item = kDataList[G.DataPointer++];
+  return item.text == kTextCount ? Sjis(item.datum) : Text(item.text);
 }
 
 int ReadDataNumber() {

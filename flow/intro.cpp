@@ -4,8 +4,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/sjis.h"
 #include "flow/data.h"
+#include "flow/texts.h"
 #include "puzzle/board.h"
 
 namespace morbane {
@@ -24,7 +24,7 @@ void ShowIntroduction() {
   con.DrawLine(330, 180, 360, 80, 6);
   con.FillArea(400, 120, 6, 6);
   con.PlaceCursor(19, 27);
-  con.PrintText("V e l d m a r k   S y s t e m", true);
+  con.PrintText(Text(kMakerLine), true);
   for (int poll = 1; poll <= 2000; ++poll) {
     G.KeyText = con.PollKey(timing::kIntroPollMs);
     if (G.KeyText == " " || G.KeyText == kPressText) break;  // a pointer press counts as Space
@@ -35,11 +35,11 @@ void ShowTitle() {
   Console& con = Con();
   con.PlaceCursor(4, 11);
   con.SetTextColour(2);
-  con.PrintText("MORBANE ver 1.20", true);
+  con.PrintText(Text(kTitleVersion), true);
   con.PrintText("", true);
-  con.PrintText("              Presented by VELDMARK SOFT  December 1991", true);
-  con.PrintText("                (C) Veldmark System  program by S.Kurono  1991", true);
-  con.PrintText("              REMADE for MS-DOS  ,1993.10", true);
+  con.PrintText(Text(kTitlePresenter), true);
+  con.PrintText(Text(kTitleAuthor), true);
+  con.PrintText(Text(kTitleRemade), true);
   con.PrintText("", true);
   con.PrintText("", true);
   // A pause that no key cuts short; keys typed meanwhile wait for the prompt below.
@@ -53,7 +53,7 @@ void ShowTitle() {
   }
   con.SetTextColour(2);
   con.PrintText("", true);
-  con.PrintText("                     HIT SPACE KEY", true);
+  con.PrintText(Text(kTitleHitSpaceKey), true);
   do {
     G.KeyText = con.WaitKey();
   } while (G.KeyText != " " && G.KeyText != kPressText);  // a pointer press counts as Space

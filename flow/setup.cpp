@@ -5,7 +5,7 @@
 
 #include "console/console.h"
 #include "console/line_parser.h"
-#include "console/sjis.h"
+#include "flow/texts.h"
 #include "puzzle/board.h"
 #include "puzzle/stage.h"
 #include "screen/stones.h"
@@ -16,7 +16,7 @@ void ShowTitleLine() {
   Console& con = Con();
   con.SetTextColour(1);
   con.PlaceCursor(4, 14);
-  con.PrintText("MORBANE ver1.2", true);
+  con.PrintText(Text(kDialogTitle), true);
   con.SetTextColour(7);
 }
 
@@ -50,7 +50,7 @@ void AskConfirm() {
   Console& con = Con();
   con.PlaceColumn(37);
   con.SetTextColour(6);
-  con.PrintText("exit?(YorN)", true);
+  con.PrintText(Text(kConfirmPrompt), true);
   con.SetTextColour(7);
   for (;;) {
     G.KeyText = con.PollKey();
@@ -73,11 +73,11 @@ void SetupDialog() {
     ShowTitleLine();
     ClearMessageArea();
     con.PlaceCursor(2, 33);
-    con.PrintText(Sjis("連数選択"), true);
+    con.PrintText(Text(kBoardSizeHeading), true);
     float size;
     do {
       con.PlaceCursor(4, 37);
-      size = con.AskNumber("(4or6or8)");
+      size = con.AskNumber(Text(kBoardSizePrompt));
     } while (size != 4 && size != 6 && size != 8);
     G.BoardSize = static_cast<int>(size);
     AskConfirm();
@@ -88,13 +88,13 @@ void SetupDialog() {
   con.SetTextColour(7);
   ClearMessageArea();
   con.PlaceCursor(2, 33);
-  con.PrintText(Sjis("難易度選択"), true);
+  con.PrintText(Text(kDifficultyHeading), true);
   con.PlaceCursor(4, 35);
-  con.PrintText("eazy   hard", true);
+  con.PrintText(Text(kDifficultyScale), true);
   do {
     do {
       con.PlaceCursor(5, 35);
-      G.Difficulty = con.AskNumber("(1-2-3-4-5)");
+      G.Difficulty = con.AskNumber(Text(kDifficultyPrompt));
     } while (G.Difficulty < 1 || G.Difficulty > 5);
     AskConfirm();
   } while (G.AskAgain == 1);
@@ -103,14 +103,14 @@ void SetupDialog() {
   con.SetTextColour(7);
   ClearMessageArea();
   con.PlaceCursor(2, 33);
-  con.PrintText(Sjis("面選択"), true);
+  con.PrintText(Text(kStageHeading), true);
   con.PlaceCursor(4, 35);
-  con.PrintText(" 1:random", true);
+  con.PrintText(Text(kStageRandom), true);
   con.PlaceCursor(5, 35);
-  con.PrintText(" 2:appoint", true);
+  con.PrintText(Text(kStageAppointed), true);
   do {
     con.PlaceCursor(6, 35);
-    G.StageMode = con.AskNumber("   (1or2)");
+    G.StageMode = con.AskNumber(Text(kStageModePrompt));
   } while (G.StageMode < 1 || G.StageMode > 2);
   con.PlaceCursor(6, 35);
   con.PrintSpaces(32);
@@ -118,7 +118,7 @@ void SetupDialog() {
   // (3 + 1.5 = 4.5) and still takes the appointed branch (1.5 rounds to 2).
   con.PlaceCursor(static_cast<int>(std::nearbyint(3 + G.StageMode)), 35);
   con.SetTextColour(4);
-  con.PrintText(">", true);
+  con.PrintText(Text(kStageModeMark), true);
   con.SetTextColour(7);
 
   if (std::nearbyint(G.StageMode) == 1) {
@@ -127,7 +127,7 @@ void SetupDialog() {
     // The appointed number is not checked against the range the prompt shows.
     do {
       con.PlaceCursor(6, 35);
-      G.StageNumber = con.AskNumber("   (1-32767)");
+      G.StageNumber = con.AskNumber(Text(kStageNumberPrompt));
       AskConfirm();
     } while (G.AskAgain == 1);
   }
@@ -144,9 +144,9 @@ void SetupDialog() {
 
   con.SetTextColour(4);
   con.PlaceCursor(10, 53);
-  con.PrintText("Stage M H", true);
+  con.PrintText(Text(kStageLineHeading), true);
   con.PlaceCursor(11, 53);
-  con.PrintFormatted(Sjis("#####ｰ#ｰ#"),
+  con.PrintFormatted(Text(kStageLineFormat),
                      {G.StageNumber, static_cast<float>(G.BoardSize), G.Difficulty}, true);
   con.SetTextColour(7);
   DrawGoalPanel();

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "console/console.h"
-#include "console/sjis.h"
 #include "flow/setup.h"
+#include "flow/texts.h"
 #include "puzzle/board.h"
 #include "puzzle/roll.h"
 #include "puzzle/stage.h"
@@ -24,7 +24,7 @@ void GiveUp() {
     if (G.RollDX[k] == 0 && G.RollDY[k] == 0) continue;
     con.PlaceCursor(5, 33);
     con.SetTextColour(7);
-    con.PrintText("HIT SPACE KEY", true);
+    con.PrintText(Text(kReplayHitSpaceKey), true);
     do {
       G.KeyText = con.PollKey();
     } while (G.KeyText != " " && G.KeyText != kPressText);  // a pointer press counts as Space
@@ -33,7 +33,7 @@ void GiveUp() {
     // Steps count 1, 2, ... up to the number of rolls made; a fractional difficulty makes
     // RollCount fractional, and the step numbers stay whole all the same.
     con.PrintNumber(std::floor(G.RollCount) - static_cast<float>(k) + 1, false);
-    con.PrintText(" TURN", true);
+    con.PrintText(Text(kReplayTurn), true);
     G.CursorX = G.RollX[k] + 2 * G.RollDX[k];
     G.CursorY = G.RollY[k] + 2 * G.RollDY[k];
     G.DirX = -G.RollDX[k];
@@ -43,7 +43,7 @@ void GiveUp() {
 
   con.SetTextColour(4);
   con.PlaceCursor(5, 33);
-  con.PrintText("END  ....HIT RETURN KEY", true);
+  con.PrintText(Text(kReplayEnd), true);
   do {
     G.KeyText = con.WaitKey();
   } while (G.KeyText != "\r" && G.KeyText != kPressText);  // a press counts as Return
@@ -54,9 +54,9 @@ void StageEnd() {
   Console& con = Con();
   ClearMessageArea();
   con.PlaceCursor(5, 33);
-  con.PrintText(Sjis("完成"), true);
+  con.PrintText(Text(kCompleteMessage), true);
   con.PlaceCursor(6, 37);
-  con.PrintText("HIT RETURN KEY", true);
+  con.PrintText(Text(kCompleteHitReturnKey), true);
 
   // The unlit lamps pulse green, rising and falling by turns, until Return.
   for (bool rising = true;; rising = !rising) {
@@ -76,8 +76,8 @@ void Farewell() {
   con.ClearScreen();
   con.ResetPalette();
   con.SetTextColour(7);
-  con.PrintText(Sjis("お疲れ様でした。また遊んでください。 "), true);
-  con.PrintText(Sjis("       ／MORBANE ver1.00   (C)1991 Veldmark System"), true);
+  con.PrintText(Text(kFarewellThanks), true);
+  con.PrintText(Text(kFarewellCredit), true);
   con.EndProgram();
 }
 

@@ -2,9 +2,9 @@
 #include "flow/start.h"
 
 #include "console/console.h"
-#include "console/sjis.h"
 #include "flow/intro.h"
 #include "flow/setup.h"
+#include "flow/texts.h"
 #include "play/history.h"
 #include "play/turn.h"
 #include "puzzle/board.h"
@@ -16,6 +16,7 @@ namespace morbane {
 void RunGame() {
   Console& con = Con();
   ClearHistory();  // a run starts with no roll to take back and nothing counted
+  con.SetReentryMessage(Text(kReentryMessage));
   con.SetStopHandler(ForcedQuit);
   con.StopTrapOn();
   PrepareScreen();
@@ -36,7 +37,7 @@ void RunGame() {
 
   con.SetTextColour(0);
   con.PlaceCursor(22, 51);
-  con.PrintText("START ", false);
+  con.PrintText(Text(kStartLabel), false);
   con.SetTextColour(6);
   con.PrintText(con.ClockText() + "  ", true);
   con.SetTextColour(7);
@@ -60,7 +61,7 @@ void ForcedQuit() {
   con.ClearScreen();
   con.ResetPalette();
   con.SetTextColour(3);
-  con.PrintText(Sjis("強制終了しました　　<< MORBANE ver.1.00 >>   "), true);
+  con.PrintText(Text(kForcedQuitMessage), true);
   con.EndProgram();
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "flow/start.h"
+#include "flow/texts.h"
 #include "host/headless/headless_backend.h"
 #include "host/options.h"
 #include "host/sdl/sdl_backend.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const morbane::Options& options = parsed.options;
+  morbane::SetLanguage(options.language);
   switch (options.mode) {
     case morbane::Options::Mode::kHelp:
       morbane::PrintUsage(stdout);

@@ -1,6 +1,7 @@
 // The command line: every option of the program, its usage text, and how it is read.
 #include "host/options.h"
 
+#include <optional>
 #include <string_view>
 
 #ifndef MORBANE_VERSION
@@ -30,6 +31,19 @@ int ParseScale(std::string_view text) {
   return value <= kLargestScale ? value : 0;
 }
 
+// Reads the CODE of "--language CODE" at args[*i], moving *i past it; the refusal's reason
+// when there is none, when it names no language or when the option was given before.
+std::string ReadLanguage(const std::vector<std::string>& args, std::size_t* i, bool* given,
+                         Language* language) {
+  if (*given) return "--language is given twice";
+  *given = true;
+  if (*i + 1 == args.size()) return "--language needs ja or en";
+  const std::optional<Language> named = LanguageFromCode(args[++*i]);
+  if (!named) return "--language takes ja or en, not '" + args[*i] + "'";
+  *language = *named;
+  return "";
+}
+
 }  // namespace
 
 const char* const kHeadlessUsage =
@@ -43,6 +57,9 @@ void PrintUsage(std::FILE* out) {
       "                               switches full screen, Print Screen saves a picture\n"
       "       morbane --headless SCRIPT [--screenshot OUT.png] [--text OUT.txt]\n"
       "                               play a key script without a window (SCRIPT may be -)\n"
+      "       morbane ... --language ja|en\n"
+      "                               with either of them: the game's texts in its own\n"
+      "                               Japanese (the default) or in English\n"
       "       morbane --help | --version\n",
       out);
 }
@@ -61,11 +78,15 @@ ParsedOptions ParseHeadlessOptions(const std::vector<std::string>& args) {
   parsed.options.mode = Options::Mode::kHeadless;
   HeadlessOptions& headless = parsed.options.headless;
   bool have_script = false;
+  bool have_language = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--screenshot" || arg == "--text") {
       if (i + 1 == args.size()) return Refuse(arg + " needs a file name");
       (arg == "--screenshot" ? headless.screenshot : headless.text) = args[++i];
+    } else if (arg == "--language") {
+      const std::string why = ReadLanguage(args, &i, &have_language, &parsed.options.language);
+      if (!why.empty()) return Refuse(why + "; " + kHeadlessUsage);
     } else if (arg.size() > 1 && arg[0] == '-') {
       return Refuse("unknown option " + arg + "; " + kHeadlessUsage);
     } else if (have_script) {
@@ -84,6 +105,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     return ParseHeadlessOptions(std::vector<std::string>(args.begin() + 1, args.end()));
   ParsedOptions parsed;
   WindowOptions& window = parsed.options.window;
+  bool have_language = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "--version") {
@@ -101,6 +123,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--fullscreen") {
       if (window.fullscreen) return refuse("--fullscreen is given twice");
       window.fullscreen = true;
+    } else if (arg == "--language") {
+      const std::string why = ReadLanguage(args, &i, &have_language, &parsed.options.language);
+      if (!why.empty()) return refuse(why);
     } else if (arg == "--headless") {
       return refuse("--headless must come first");
     } else {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "flow/texts.h"
+
 namespace morbane {
 
 // How the window starts.
@@ -25,6 +27,7 @@ struct Options {
   Mode mode = Mode::kWindow;
   WindowOptions window;
   HeadlessOptions headless;
+  Language language = Language::kJapanese;  // the game's texts; --language, in either mode
 };
 
 // The outcome of reading a command line: the options, or the one line saying why not (without

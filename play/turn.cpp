@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/line_parser.h"
 #include "flow/stage_end.h"
+#include "flow/texts.h"
 #include "play/help.h"
 #include "play/history.h"
 #include "puzzle/board.h"
@@ -30,7 +31,7 @@ void ShowClockLine() {
   Console& con = Con();
   con.SetTextColour(0);
   con.PlaceCursor(23, 53);
-  con.PrintText("NOW ", false);
+  con.PrintText(Text(kNowLabel), false);
   con.SetTextColour(6);
   con.PrintText(con.ClockText() + "  ", true);
   con.SetTextColour(7);
