@@ -219,17 +219,25 @@ TEST(TextsLayoutTest, EveryTextHasAPlaceAndEnglishIsPlainAscii) {
   }
 }
 
-TEST(TextsLayoutTest, EnglishTextsFitTheirPlaces) {
-  for (const Placement& p : Placements()) {
-    SCOPED_TRACE(Name(p));
-    const Footprint english = Lay(Language::kEnglish, p);
-    EXPECT_TRUE(FitsItsPlace(english, p)) << "\"" << TextIn(Language::kEnglish, p.id) << "\"";
+// Every language beside the game's own Japanese.
+std::vector<Language> Translations() {
+  std::vector<Language> languages;
+  for (int l = 1; l < kLanguageCount; ++l) languages.push_back(static_cast<Language>(l));
+  return languages;
+}
+
+TEST(TextsLayoutTest, TranslatedTextsFitTheirPlaces) {
+  for (const Language language : Translations()) {
+    for (const Placement& p : Placements()) {
+      SCOPED_TRACE(std::string(LanguageCode(language)) + ": " + Name(p));
+      EXPECT_TRUE(FitsItsPlace(Lay(language, p), p)) << "\"" << TextIn(language, p.id) << "\"";
+    }
   }
 }
 
 // Two texts on one screen may share columns only where the game's own Japanese texts already do:
 // the mark over the option's leading space, the help over the title line's last column.
-TEST(TextsLayoutTest, EnglishTextsOverlapNothingTheJapaneseDoNot) {
+TEST(TextsLayoutTest, TranslatedTextsOverlapNothingTheJapaneseDoNot) {
   const std::vector<Placement>& all = Placements();
   int pairs = 0;
   for (std::size_t i = 0; i < all.size(); ++i) {
@@ -238,12 +246,14 @@ TEST(TextsLayoutTest, EnglishTextsOverlapNothingTheJapaneseDoNot) {
       const Placement& b = all[j];
       if ((a.scenes & b.scenes) == 0) continue;
       ++pairs;
-      const auto english = Overlap(Lay(Language::kEnglish, a), Lay(Language::kEnglish, b));
-      if (!english) continue;
       const auto japanese = Overlap(Lay(Language::kJapanese, a), Lay(Language::kJapanese, b));
-      EXPECT_TRUE(japanese && japanese->first <= english->first && english->last <= japanese->last)
-          << Name(a) << " and " << Name(b) << " share columns " << english->first << " to "
-          << english->last << " in English";
+      for (const Language language : Translations()) {
+        const auto shared = Overlap(Lay(language, a), Lay(language, b));
+        if (!shared) continue;
+        EXPECT_TRUE(japanese && japanese->first <= shared->first && shared->last <= japanese->last)
+            << Name(a) << " and " << Name(b) << " share columns " << shared->first << " to "
+            << shared->last << " in " << LanguageCode(language);
+      }
     }
   }
   EXPECT_GT(pairs, 100);

@@ -1,5 +1,6 @@
 // The page's side of the game: the canvas and its scale, the bell, the STOP and New run buttons,
-// and what the page tells about the run (window.morbaneState, window.morbaneText).
+// the language of the game's texts (?lang=en, and the button that switches it), and what the page
+// tells about the run (window.morbaneState, window.morbaneText).
 'use strict';
 
 (function () {
@@ -9,11 +10,22 @@
   const note = document.getElementById('note');
   const stopButton = document.getElementById('stop');
   const againButton = document.getElementById('again');
+  const languageButton = document.getElementById('language');
   const context = canvas.getContext('2d', { alpha: false });
   const picture = context.createImageData(canvas.width, canvas.height);
   let framePending = false;
   let ready = false;
   let audio = null;
+
+  // The game's texts: English with ?lang=en, else the game's own Japanese. The button starts a new
+  // run in the other language.
+  const language = new URLSearchParams(location.search).get('lang') === 'en' ? 'en' : 'ja';
+  const other = language === 'en' ? 'ja' : 'en';
+  languageButton.textContent = other === 'en' ? 'English' : '日本語';
+  languageButton.lang = other;
+  languageButton.title = other === 'en'
+    ? "A new run with the game's texts in English"
+    : "A new run with the game's texts in its own Japanese";
 
   // The largest whole scale, in device pixels, at which the screen fits the window; the key map
   // goes beside it when there is room, below it otherwise.
@@ -69,6 +81,7 @@
   }
 
   window.Module = {
+    arguments: ['--language', language],
     // Called by the game (host/web/web_backend.cpp).
     morbanePage: {
       present(rgba) {
@@ -119,6 +132,11 @@
     focusScreen();
   });
   againButton.addEventListener('click', () => location.reload());
+  languageButton.addEventListener('click', () => {
+    const address = new URL(location.href);
+    address.searchParams.set('lang', other);
+    location.assign(address.href);
+  });
   // The keys go to the game wherever the page is clicked; the screen keeps the focus ring.
   document.addEventListener('pointerup', focusScreen);
   window.addEventListener('resize', fit);

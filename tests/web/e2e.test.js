@@ -170,3 +170,52 @@ test('STOP ends the game at once, from the keyboard and from the button', async 
     });
   }
 });
+
+test('?lang=en gives the English texts, and the language button a new run in Japanese', async (t) => {
+  // The English title, and STOP while the board size is typed.
+  const pictures = h.runHeadless(['key Space', 'shot @title.png', 'key Space', 'stop', 'key Return'],
+                                 'english', ['--language', 'en']);
+  const site = await h.openSite();
+  t.after(() => site.close());
+  const page = await site.browser.newPage({ viewport: { width: 1280, height: 900 } });
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  const text = () => page.evaluate(() => window.morbaneText());
+
+  await t.test('English', async () => {
+    await page.goto(`${site.url}?lang=en`);
+    await h.settle(page, 0);
+    assert.equal(await page.textContent('#language'), '日本語');
+    await page.keyboard.press('Space');
+    await h.settle(page, 1);
+    const title = await text();
+    assert.match(title, /## How to play MORBANE/);
+    assert.match(title, /A stone moves by rolling, always two squares ahead\./);
+    assert.ok(/^[\x00-\x7f]*$/.test(title), `not all ASCII:\n${title}`);
+    await expectSamePicture(page, path.join(pictures, 'title.png'), {}, 'english-title');
+    await page.keyboard.press('Space');
+    await page.click('#stop');
+    await page.keyboard.press('Enter');
+    await h.settle(page, 3, { ended: true });
+    assert.match(await text(), /^Forced quit\. {8}<< MORBANE ver\.1\.00 >>/);
+    await expectSamePicture(page, path.join(pictures, 'final.png'), {}, 'english-stop');
+  });
+
+  await t.test('the button: a new run in Japanese', async () => {
+    await Promise.all([page.waitForEvent('load'), page.click('#language')]);
+    assert.equal(new URL(page.url()).searchParams.get('lang'), 'ja');
+    await h.settle(page, 0);
+    assert.equal(await page.textContent('#language'), 'English');
+    await page.keyboard.press('Space');
+    await h.settle(page, 1);
+    assert.match(await text(), /「MORBANE」の遊び方/);
+    // And back to English.
+    await Promise.all([page.waitForEvent('load'), page.click('#language')]);
+    assert.equal(new URL(page.url()).searchParams.get('lang'), 'en');
+    await h.settle(page, 0);
+    await page.keyboard.press('Space');
+    await h.settle(page, 1);
+    assert.match(await text(), /How to play MORBANE/);
+    assert.deepEqual(errors, []);
+  });
+});

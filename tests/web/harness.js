@@ -45,13 +45,15 @@ function outputFolder(name) {
   return dir;
 }
 
-// Runs the headless driver on `lines` (`@` standing for its folder); returns that folder.
-function runHeadless(lines, name) {
+// Runs the headless driver on `lines` (`@` standing for its folder), with `options` after its
+// own; returns that folder.
+function runHeadless(lines, name, options = []) {
   const dir = outputFolder(name);
   const script = path.join(dir, 'keys.txt');
   fs.writeFileSync(script, lines.map((line) => line.replace('@', dir + '/')).join('\n') + '\n');
   execFileSync(need('MORBANE_HEADLESS'), ['--headless', script, '--screenshot',
-                                           path.join(dir, 'final.png')], { stdio: 'inherit' });
+                                           path.join(dir, 'final.png'), ...options],
+               { stdio: 'inherit' });
   return dir;
 }
 
