@@ -12,6 +12,7 @@
 #include "console/random.h"
 #include "puzzle/board.h"
 #include "puzzle/stage.h"
+#include "tests/roll_rule.h"
 
 namespace {
 
@@ -22,22 +23,11 @@ using morbane::kStone;
 constexpr int kStageCount = 32768;
 
 bool Active(int x, int y) {
-  const int last = 7 - G.Margin;
-  return x >= G.Margin && x <= last && y >= G.Margin && y <= last;
-}
-
-bool LegalRoll(const std::int8_t (&board)[9][9], int x, int y, int dx, int dy) {
-  return board[x][y] == kStone && Active(x + 2 * dx, y + 2 * dy) &&
-         board[x + 2 * dx][y + 2 * dy] == kEmpty;
+  return morbane::oracle::Active(G.Margin, x, y);
 }
 
 bool AnyRoll(const std::int8_t (&board)[9][9]) {
-  for (int x = 0; x <= 7; ++x)
-    for (int y = 0; y <= 7; ++y)
-      for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy)
-          if (Active(x, y) && LegalRoll(board, x, y, dx, dy)) return true;
-  return false;
+  return morbane::oracle::AnyLegal(board, G.Margin);
 }
 
 // Undoes the recorded rolls, last first, from the start position; true when each undo is a
@@ -50,10 +40,8 @@ bool UndoGivesGoal() {
     const int x = G.RollX[k] + 2 * G.RollDX[k];
     const int y = G.RollY[k] + 2 * G.RollDY[k];
     const int dx = -G.RollDX[k], dy = -G.RollDY[k];
-    if ((dx == 0 && dy == 0) || !Active(x, y) || !LegalRoll(board, x, y, dx, dy)) return false;
-    board[x + dx][y + dy] = board[x + dx][y + dy] == kEmpty ? kStone : kEmpty;
-    board[x + 2 * dx][y + 2 * dy] = kStone;
-    board[x][y] = kEmpty;
+    if (!morbane::oracle::Legal(board, G.Margin, x, y, dx, dy)) return false;
+    morbane::oracle::Roll(board, x, y, dx, dy);
   }
   for (int x = 0; x <= 7; ++x)
     for (int y = 0; y <= 7; ++y)
@@ -89,12 +77,10 @@ long LongestSearch(double stage) {
       if (board[x][y] != kStone) continue;
       dx = draw(3) - 1;
       dy = draw(3) - 1;
-      if (LegalRoll(board, x, y, dx, dy)) break;
+      if (morbane::oracle::Legal(board, G.Margin, x, y, dx, dy)) break;
     } while (true);
     if (x != G.RollX[k] || y != G.RollY[k] || dx != G.RollDX[k] || dy != G.RollDY[k]) return -1;
-    board[x + dx][y + dy] = board[x + dx][y + dy] == kEmpty ? kStone : kEmpty;
-    board[x + 2 * dx][y + 2 * dy] = kStone;
-    board[x][y] = kEmpty;
+    morbane::oracle::Roll(board, x, y, dx, dy);
     longest = std::max(longest, attempts);
   }
   return longest;

@@ -293,7 +293,6 @@ float Console::AskNumber(std::string_view prompt) {
     // A STOP press made while the line was typed acts as soon as the line is entered.
     StepBoundary();
     if (auto value = ParseAnswer(line)) return *value;
-    if (screen_.CursorColumn() != 1) screen_.NewLine();
     screen_.WriteText(reentry_message_);
     screen_.NewLine();
   }
