@@ -39,10 +39,12 @@ set(MORBANE_CORE_SOURCES
   host/core/pacer.cpp
   host/core/present.cpp)
 
-# The native host without a window: the command line, the headless driver, the PNG files.
+# The native host without a window: the command line, the headless driver, the PNG files, the
+# icon.
 set(MORBANE_HOST_SOURCES
   ${MORBANE_CORE_SOURCES}
   host/options.cpp
   host/headless/script.cpp
   host/headless/headless_backend.cpp
-  host/png_writer.cpp)
+  host/png_writer.cpp
+  host/core/icon.cpp)

@@ -52,9 +52,11 @@ const char* const kHeadlessUsage =
 void PrintUsage(std::FILE* out) {
   std::fputs(
       "usage: morbane [--scale N] [--fullscreen]\n"
-      "                               play in a window; N is the whole scale of the screen\n"
-      "                               (1 to 16, 640 x 400 pixels each); F11 or Alt+Return\n"
-      "                               switches full screen, Print Screen saves a picture\n"
+      "               [--integer]     play in a window; N is the whole scale of the screen\n"
+      "                               it opens at (1 to 16, 640 x 400 pixels each); the\n"
+      "                               screen fills the window, kept sharp, or with --integer\n"
+      "                               stays at whole scales; F11 or Alt+Return switches full\n"
+      "                               screen, Print Screen or F12 saves a picture\n"
       "       morbane --headless SCRIPT [--screenshot OUT.png] [--text OUT.txt]\n"
       "                               play a key script without a window (SCRIPT may be -)\n"
       "       morbane ... --language ja|en\n"
@@ -126,6 +128,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--language") {
       const std::string why = ReadLanguage(args, &i, &have_language, &parsed.options.language);
       if (!why.empty()) return refuse(why);
+    } else if (arg == "--integer") {
+      if (window.integer) return refuse("--integer is given twice");
+      window.integer = true;
     } else if (arg == "--headless") {
       return refuse("--headless must come first");
     } else {

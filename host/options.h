@@ -13,6 +13,7 @@ namespace morbane {
 struct WindowOptions {
   int scale = 0;            // the whole scale of the screen in the window; 0: the largest that fits
   bool fullscreen = false;  // start in full screen
+  bool integer = false;     // whole scales only, black around, instead of filling the window
 };
 
 // What the headless driver runs and where it writes the final screen.

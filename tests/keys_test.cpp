@@ -90,6 +90,7 @@ TEST(KeyTableTest, EveryKeyOfTheKeyMapOnThePage) {
       {{"F11", "F11"}, "fullscreen"},
       {{"Enter", "Enter", false, true}, "fullscreen"},
       {{"PrintScreen", "PrintScreen"}, "screenshot"},
+      {{"F12", "F12"}, "screenshot"},
       {{"r", "KeyR", true}, ""},
       {{"ArrowLeft", "ArrowLeft", false, true}, ""},
       {{"4", "Numpad4", true}, ""},

@@ -23,6 +23,7 @@
 #include "host/screenshot_path.h"
 #include "host/sdl/window_geometry.h"
 #include "tests/child_process.h"
+#include "tests/desktop.h"
 #include "tests/e2e_harness.h"
 
 namespace morbane {
@@ -31,12 +32,14 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
+using child::CanOpenDesktop;
+using child::Desktop;
+using child::EndGame;
 using child::Environment;
 using child::FreshDir;
 using child::Installed;
 using child::Process;
 using child::ReadFile;
-using child::VirtualDisplay;
 
 // No display of any kind: a command line that the game accepts then fails to open its window.
 const std::map<std::string, std::string> kNoDisplay = {
@@ -279,99 +282,6 @@ TEST(WindowOptionsTest, ScreenshotNamesCarryTheTimeAndACountWhenTaken) {
 }
 
 // ---- In a window on a virtual X server --------------------------------------------------------
-
-// A virtual X server of 1920 x 1200 with a window manager, which full screen needs. It picks a
-// free display itself (-displayfd).
-class Desktop {
- public:
-  static constexpr int kWidth = 1920;
-  static constexpr int kHeight = 1200;
-
-  Desktop() : dir_(FreshDir("desktop")), display_(kWidth, kHeight) {
-    if (display_.Name().empty()) return;
-    // No key bindings of its own: its default ones take Print Screen for a screenshot tool.
-    std::ofstream(dir_ / "openbox.xml")
-        << "<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\">"
-           "<keyboard/><mouse/></openbox_config>\n";
-    manager_.emplace(
-        std::vector<std::string>{"openbox", "--config-file", (dir_ / "openbox.xml").string()},
-        Env({}), dir_);
-    // The manager is ready once it has put up its supporting window.
-    for (int i = 0; i < 100 && X("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") ==
-                                   std::string::npos;
-         ++i)
-      std::this_thread::sleep_for(milliseconds(50));
-  }
-  ~Desktop() { manager_.reset(); }
-  Desktop(const Desktop&) = delete;
-  Desktop& operator=(const Desktop&) = delete;
-
-  bool Up() const { return !display_.Name().empty(); }
-  std::vector<std::string> Env(std::map<std::string, std::string> changes) const {
-    changes["DISPLAY"] = display_.Name();
-    changes["WAYLAND_DISPLAY"] = "";
-    changes["SDL_VIDEODRIVER"] = "";
-    changes["SDL_AUDIODRIVER"] = "dummy";
-    // The window's system libraries keep memory to the end under the leak checker.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    changes["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
-    return Environment(changes);
-  }
-  // Runs an X tool on this display and gives its standard output.
-  std::string X(const std::string& command) const {
-    const std::string line = "DISPLAY=" + display_.Name() + " " + command + " 2>/dev/null";
-    std::string out;
-    if (std::FILE* pipe = popen(line.c_str(), "r")) {
-      char buffer[256];
-      while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-      pclose(pipe);
-    }
-    return out;
-  }
-  // The game's window, once it is shown; "" when none comes within a few seconds.
-  std::string GameWindow() const {
-    for (int i = 0; i < 100; ++i) {
-      const std::string id = X("xdotool search --onlyvisible --name '^MORBANE$'");
-      if (!id.empty()) return id.substr(0, id.find('\n'));
-      std::this_thread::sleep_for(milliseconds(50));
-    }
-    return "";
-  }
-  // The size of the window's inside, "WxH", once it has stayed the same a little while.
-  std::string Size(const std::string& window) const {
-    std::string last;
-    for (int i = 0; i < 40; ++i) {
-      std::this_thread::sleep_for(milliseconds(100));
-      std::stringstream shell(X("xdotool getwindowgeometry --shell " + window));
-      std::string width, height;
-      for (std::string line; std::getline(shell, line);) {
-        if (line.rfind("WIDTH=", 0) == 0) width = line.substr(6);
-        if (line.rfind("HEIGHT=", 0) == 0) height = line.substr(7);
-      }
-      const std::string size = width + "x" + height;
-      if (size == last) return size;
-      last = size;
-    }
-    return last;
-  }
-
- private:
-  fs::path dir_;
-  VirtualDisplay display_;
-  std::optional<Process> manager_;
-};
-
-bool CanOpenDesktop() {
-  return Installed("Xvfb") && Installed("openbox") && Installed("xdotool") && Installed("xprop");
-}
-
-// The window's own requests to end: two, since a STOP press made while the game waits for a key
-// acts only after the key.
-void EndGame(Process& game) {
-  game.Signal(SIGTERM);
-  std::this_thread::sleep_for(milliseconds(200));
-  game.Signal(SIGTERM);
-}
 
 TEST(WindowOptionsTest, WindowStartsAtTheScaleAskedForOrTheLargestThatFits) {
   if (!CanOpenDesktop()) GTEST_SKIP() << "needs Xvfb, openbox, xdotool and xprop";

@@ -86,7 +86,9 @@ HostKey HostKeyOf(const KeyPress& press) {
   if (press.place == KeyPlace::kF11) return HostKey::kFullScreen;
   if ((press.place == KeyPlace::kReturn || press.place == KeyPlace::kKeypadEnter) && press.alt)
     return HostKey::kFullScreen;
-  if (press.place == KeyPlace::kPrintScreen) return HostKey::kSaveScreen;
+  // F12 too, for desktops that keep Print Screen for their own screenshots.
+  if (press.place == KeyPlace::kPrintScreen || press.place == KeyPlace::kF12)
+    return HostKey::kSaveScreen;
   return HostKey::kNone;
 }
 

@@ -48,6 +48,7 @@ enum class KeyPlace {
   kPause,  // Pause/Break, and the Stop key of keyboards that have one
   kC,      // the letter C of the layout, for Ctrl+C
   kF11,
+  kF12,
   kPrintScreen,
 };
 
@@ -64,7 +65,7 @@ struct KeyPress {
 enum class HostKey {
   kNone,
   kFullScreen,  // F11, Alt+Return: into full screen and back
-  kSaveScreen,  // Print Screen: a picture of the screen into the pictures folder
+  kSaveScreen,  // Print Screen, F12: a picture of the screen into the pictures folder
 };
 
 // What a key means.

@@ -23,6 +23,7 @@
 #include "console/backend.h"
 #include "console/console.h"
 #include "console/screen_model.h"
+#include "host/core/icon.h"
 #include "host/core/pacer.h"
 #include "host/core/present.h"
 #include "host/png_writer.h"
@@ -30,6 +31,7 @@
 #include "host/screenshot_path.h"
 #include "host/sdl/sdl_bell.h"
 #include "host/sdl/sdl_keys.h"
+#include "host/sdl/sharp_picture.h"
 #include "host/sdl/window_geometry.h"
 
 namespace morbane {
@@ -146,8 +148,11 @@ constexpr int kForever = -1;
 
 class SdlBackend final : public Backend {
  public:
-  SdlBackend(ScreenModel& screen, Video& video)
-      : screen_(screen), video_(video), pixels_(kScreenWidth * kScreenHeight, 0) {
+  SdlBackend(ScreenModel& screen, Video& video, bool whole_scales_only)
+      : screen_(screen),
+        video_(video),
+        picture_(whole_scales_only),
+        pixels_(kScreenWidth * kScreenHeight, 0) {
     if (video_.renderer == nullptr)
       video_.frame = SDL_CreateRGBSurfaceWithFormatFrom(
           pixels_.data(), kScreenWidth, kScreenHeight, 32,
@@ -359,6 +364,7 @@ class SdlBackend final : public Backend {
     if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
       redraw_ = true;
       reupload_ = true;
+      picture_.Lost();
     }
     if (event.type != SDL_WINDOWEVENT) return;
     switch (event.window.event) {
@@ -425,23 +431,24 @@ class SdlBackend final : public Backend {
       SDL_UpdateTexture(video_.texture, &area, &pixels_[changed.y * kScreenWidth + changed.x],
                         kScreenWidth * static_cast<int>(sizeof(Rgb)));
     }
-    // Black around the screen, which sits at the largest whole scale that fits.
+    // Black around the screen, which fills the window kept sharp (or sits at the largest whole
+    // scale that fits), in the pixels of the drawable.
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(video_.renderer, &w, &h);
-    const PictureRect place = PlacePicture(w, h);
-    const SDL_Rect target{place.x, place.y, place.w, place.h};
     SDL_SetRenderDrawColor(video_.renderer, 0, 0, 0, 255);
     SDL_RenderClear(video_.renderer);
-    SDL_RenderCopy(video_.renderer, video_.texture, nullptr, &target);
+    picture_.Draw(video_.renderer, video_.texture, w, h, !changed.Empty());
     SDL_RenderPresent(video_.renderer);
   }
 
   // Copies the changed part, scaled, into the window's image and sends that part alone to the
   // display; the whole window when it has to be drawn again or the scale is not a whole one.
+  // A picture beyond its whole scale is drawn sharp (SharpPicture) and sent whole.
   void PresentInWindowImage(const ScreenRect& changed) {
     SDL_Surface* out = SDL_GetWindowSurface(video_.window);
     if (out == nullptr || video_.frame == nullptr) return;
-    const PictureRect place = PlacePicture(out->w, out->h);
+    const FitPlacement fit = picture_.Place(out->w, out->h);
+    const PictureRect place = fit.place;
     const int scale = place.w / kScreenWidth;
     const bool whole_scale =
         scale >= 1 && place.w == kScreenWidth * scale && place.h == kScreenHeight * scale;
@@ -450,6 +457,15 @@ class SdlBackend final : public Backend {
     shown_surface_ = out;
     shown_w_ = out->w;
     shown_h_ = out->h;
+    if (picture_.Smooths(fit)) {
+      if (!picture_.DrawInto(video_.frame, out, changed, redraw_ || fresh)) return;
+      const SDL_Rect target{place.x, place.y, place.w, place.h};
+      if (redraw_ || fresh)
+        SDL_UpdateWindowSurface(video_.window);
+      else
+        SDL_UpdateWindowSurfaceRects(video_.window, &target, 1);
+      return;
+    }
     if (redraw_ || fresh || !whole_scale) {
       SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
       SDL_Rect target{place.x, place.y, place.w, place.h};
@@ -480,6 +496,7 @@ class SdlBackend final : public Backend {
 
   ScreenModel& screen_;
   Video& video_;
+  SharpPicture picture_;  // released before the renderer, which goes with video_
   KeyTable keys_;
   FrameTrace trace_;
   BellPlayer bell_;
@@ -609,6 +626,19 @@ bool ChooseRenderer(Video& video) {
   return video.texture != nullptr;
 }
 
+// The game's own stone as the window's icon, the same picture as the installed icon, so that it
+// shows also when the game is not installed.
+void ShowIcon(SDL_Window* window) {
+  constexpr int kIconSize = 64;
+  std::vector<Rgb> pixels = IconPixels(kIconSize);
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kIconSize, kIconSize, 32,
+                                                         kIconSize * static_cast<int>(sizeof(Rgb)),
+                                                         SDL_PIXELFORMAT_RGB888);
+  if (icon == nullptr) return;  // the desktop's own icon then
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
 }  // namespace
 
 int RunInWindow(void (*game)(), const WindowOptions& options) {
@@ -623,19 +653,21 @@ int RunInWindow(void (*game)(), const WindowOptions& options) {
 
   Video video;
   const int scale = WindowScale(options.scale);
-  const Uint32 flags = SDL_WINDOW_RESIZABLE |
+  // A high-DPI display draws the picture in its own pixels, where the platform offers them.
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                        (options.fullscreen ? Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP} : Uint32{0});
   video.window = SDL_CreateWindow("MORBANE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   kScreenWidth * scale, kScreenHeight * scale, flags);
   if (video.window == nullptr) return CannotOpen("no window");
   SDL_SetWindowMinimumSize(video.window, kSmallestWidth, kSmallestHeight);
+  ShowIcon(video.window);
   if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   if (!ChooseRenderer(video))
     return CannotOpen(video.renderer == nullptr ? "no renderer" : "no texture");
   SDL_StartTextInput();
 
   ScreenModel screen;
-  SdlBackend backend(screen, video);
+  SdlBackend backend(screen, video, options.integer);
   return RunOnBackend(screen, backend, game);
 }
 

@@ -58,6 +58,8 @@ KeyPlace PlaceOf(SDL_Scancode code) {
       return KeyPlace::kPause;
     case SDL_SCANCODE_F11:
       return KeyPlace::kF11;
+    case SDL_SCANCODE_F12:
+      return KeyPlace::kF12;
     case SDL_SCANCODE_PRINTSCREEN:
     case SDL_SCANCODE_SYSREQ:
       return KeyPlace::kPrintScreen;

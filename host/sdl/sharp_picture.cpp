@@ -1,0 +1,93 @@
+// The screen drawn sharp at any size: a whole scale first, the rest with linear filtering.
+#include "host/sdl/sharp_picture.h"
+
+#include <cstdio>
+
+namespace morbane {
+namespace {
+
+SDL_Rect RectOf(const PictureRect& place) {
+  return {place.x, place.y, place.w, place.h};
+}
+
+void CannotSmooth() {
+  std::fprintf(stderr, "morbane: the screen is scaled without smoothing: %s\n", SDL_GetError());
+}
+
+}  // namespace
+
+SharpPicture::~SharpPicture() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (surface_ != nullptr) SDL_FreeSurface(surface_);
+}
+
+void SharpPicture::Draw(SDL_Renderer* renderer, SDL_Texture* screen, int w, int h, bool changed) {
+  placement_ = Place(w, h);
+  const SDL_Rect target = RectOf(placement_.place);
+  if (!Smooths(placement_) || failed_) {
+    SDL_RenderCopy(renderer, screen, nullptr, &target);
+    return;
+  }
+  if (texture_ == nullptr || whole_ != placement_.whole) {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    whole_ = placement_.whole;
+    texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                 kScreenWidth * whole_, kScreenHeight * whole_);
+    if (texture_ == nullptr || SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear) != 0) {
+      CannotSmooth();
+      if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+      texture_ = nullptr;
+      failed_ = true;
+      SDL_RenderCopy(renderer, screen, nullptr, &target);
+      return;
+    }
+    stale_ = true;
+  }
+  if (stale_ || changed) {
+    SDL_SetRenderTarget(renderer, texture_);
+    SDL_RenderCopy(renderer, screen, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer, nullptr);
+    stale_ = false;
+  }
+  SDL_RenderCopy(renderer, texture_, nullptr, &target);
+}
+
+bool SharpPicture::DrawInto(SDL_Surface* frame, SDL_Surface* out, const ScreenRect& changed,
+                            bool again) {
+  placement_ = Place(out->w, out->h);
+  SDL_Rect target = RectOf(placement_.place);
+  if (again) SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+  // The surface of the whole scale has the window image's own format, which linear scaling
+  // needs.
+  if (!failed_ && (surface_ == nullptr || whole_ != placement_.whole ||
+                   surface_->format->format != out->format->format)) {
+    if (surface_ != nullptr) SDL_FreeSurface(surface_);
+    whole_ = placement_.whole;
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth * whole_, kScreenHeight * whole_,
+                                              out->format->BitsPerPixel, out->format->format);
+    if (surface_ == nullptr) {
+      CannotSmooth();
+      failed_ = true;
+    }
+    again = true;
+  }
+  if (failed_) return SDL_BlitScaled(frame, nullptr, out, &target) == 0;
+  if (again || stale_) {
+    SDL_BlitScaled(frame, nullptr, surface_, nullptr);
+    stale_ = false;
+  } else if (!changed.Empty()) {
+    SDL_Rect source{changed.x, changed.y, changed.w, changed.h};
+    SDL_Rect enlarged{changed.x * whole_, changed.y * whole_, changed.w * whole_,
+                      changed.h * whole_};
+    SDL_BlitScaled(frame, &source, surface_, &enlarged);
+  } else {
+    return true;  // nothing new
+  }
+  if (SDL_SoftStretchLinear(surface_, nullptr, out, &target) == 0) return true;
+  // A window image of other than four bytes a pixel: square blocks, unevenly sized.
+  CannotSmooth();
+  failed_ = true;
+  return SDL_BlitScaled(frame, nullptr, out, &target) == 0;
+}
+
+}  // namespace morbane
