@@ -95,6 +95,7 @@ TEST(WindowOptionsTest, CommandLinesGetTheirStatusAndOneLine) {
       {{"--scale", "1"}, 1, "", "no display"},
       {{"--scale", "16", "--fullscreen"}, 1, "", "no display"},
       {{"--fullscreen", "--scale", "03"}, 1, "", "no display"},
+      {{"--integer", "--scale", "2"}, 1, "", "no display"},
       // Refused before anything starts.
       {{"--bogus"}, 2, "", "unknown option '--bogus' (try --help)"},
       {{"--bogus", "--help"}, 2, "", "unknown option '--bogus'"},
@@ -112,6 +113,8 @@ TEST(WindowOptionsTest, CommandLinesGetTheirStatusAndOneLine) {
       {{"--scale", "--fullscreen"}, 2, "", "not '--fullscreen'"},
       {{"--scale", "2", "--scale", "2"}, 2, "", "--scale is given twice"},
       {{"--fullscreen", "--fullscreen"}, 2, "", "--fullscreen is given twice"},
+      {{"--integer", "--integer"}, 2, "", "--integer is given twice"},
+      {{"--integer=1"}, 2, "", "unknown option '--integer=1'"},
       {{"--fullscreen", "--headless", "script.txt"}, 2, "", "--headless must come first"},
   };
   for (const CommandLine& c : cases) {
