@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/child_process.h"
@@ -241,6 +244,48 @@ TEST(E2eEnglish, TheCommandLineTakesJaOrEnOnce) {
       EXPECT_EQ(run.errors.rfind("morbane: ", 0), 0u) << run.errors;
       EXPECT_NE(run.errors.find(c.error), std::string::npos) << run.errors;
     }
+  }
+}
+
+// The window takes the option too: STOP from a signal during the introduction, and the forced
+// quit's text that the window writes to standard output at the end.
+TEST(E2eEnglish, TheWindowSpeaksTheLanguageAskedFor) {
+  if (!child::Installed("Xvfb") || !child::Installed("xdotool"))
+    GTEST_SKIP() << "needs Xvfb and xdotool";
+  child::VirtualDisplay display(1280, 1024);
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  const auto env = child::Environment({{"DISPLAY", display.Name()},
+                                       {"WAYLAND_DISPLAY", ""},
+                                       {"SDL_VIDEODRIVER", ""},
+                                       {"SDL_AUDIODRIVER", "dummy"},
+                                       {"ASAN_OPTIONS", "detect_leaks=0"}});
+  struct Case {
+    std::vector<std::string> options;
+    std::string first_line;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"--language", "en"}, "Forced quit.        << MORBANE ver.1.00 >>"},
+           {{}, "強制終了しました　　<< MORBANE ver.1.00 >>"},
+       }) {
+    SCOPED_TRACE(c.first_line);
+    std::vector<std::string> argv = {MORBANE_BINARY, "--scale", "1"};
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    child::Process game(argv, env, child::FreshDir("window"));
+    // The window is up, and the introduction with it, once X knows a window of that name.
+    bool shown = false;
+    for (int i = 0; i < 100 && !shown; ++i) {
+      const std::string find =
+          "DISPLAY=" + display.Name() + " xdotool search --name '^MORBANE$' >/dev/null 2>&1";
+      shown = std::system(find.c_str()) == 0;
+      if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(shown) << "no window: " << game.Errors();
+    game.Signal(SIGTERM);
+    const std::optional<int> status = game.Wait(std::chrono::milliseconds(20000));
+    ASSERT_TRUE(status) << "did not end";
+    EXPECT_EQ(*status, 0) << game.Errors();
+    const std::string out = game.Output();
+    EXPECT_EQ(out.substr(0, out.find('\n')), c.first_line) << out;
   }
 }
 
