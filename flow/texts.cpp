@@ -17,8 +17,9 @@ struct TextRow {
 constexpr std::array<std::string_view, kLanguageCount> kCodes = {"ja", "en"};
 
 // The Japanese column is the game as it always was, misspellings and all ("eazy", "Spece");
-// the English one says the same in as many columns or fewer, at the same places. "　" is the
-// full-width space.
+// the English one says the same, printed at the same places in the same colours, each text
+// within the columns that its wipe blanks and off the frame (tests/texts_layout_test.cpp).
+// "　" is the full-width space.
 // clang-format off
 constexpr std::array<TextRow, kTextCount> kTexts = {{
     // The introduction.
