@@ -17,6 +17,12 @@ struct RunCut {
 
 class ScreenModel;
 
+// A pixel of the 640 x 400 picture.
+struct PicturePoint {
+  int x = 0;
+  int y = 0;
+};
+
 // Where a backend hands over what the player did.
 class InputSink {
  public:

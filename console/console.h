@@ -45,12 +45,6 @@ class PlatformError : public std::runtime_error {
 // character of one or two bytes.
 inline constexpr std::string_view kPressText = "<press>";
 
-// A pixel of the 640 x 400 picture.
-struct PicturePoint {
-  int x = 0;
-  int y = 0;
-};
-
 class Console final : private InputSink {
  public:
   using StopHandler = void (*)();

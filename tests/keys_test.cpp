@@ -91,6 +91,14 @@ TEST(KeyTableTest, EveryKeyOfTheKeyMapOnThePage) {
       {{"Enter", "Enter", false, true}, "fullscreen"},
       {{"PrintScreen", "PrintScreen"}, "screenshot"},
       {{"F12", "F12"}, "screenshot"},
+      // Undo and redo by the layout's letters (Z and Y swap places on a German keyboard).
+      {{"z", "KeyZ", true}, "<26>"},
+      {{"Z", "KeyZ", true}, "<26>"},
+      {{"y", "KeyY", true}, "<25>"},
+      {{"z", "KeyY", true}, "<26>"},
+      {{"z", "KeyZ"}, "z"},
+      {{"z", "KeyZ", true, true}, ""},
+      {{"y", "KeyY", true, false, true}, ""},
       {{"r", "KeyR", true}, ""},
       {{"ArrowLeft", "ArrowLeft", false, true}, ""},
       {{"4", "Numpad4", true}, ""},
@@ -129,6 +137,10 @@ TEST(KeyTableTest, KeypadTextAfterItsPressIsDroppedOnceAndOtherTextIsTyped) {
   // A modifier alone, and a held key of the window, mean nothing or act as themselves.
   EXPECT_EQ(Describe(table.Press({KeyPlace::kModifier, true})), "");
   EXPECT_EQ(Describe(table.Press({KeyPlace::kC, true})), "STOP");
+  EXPECT_EQ(Describe(table.Press({KeyPlace::kZ, true})), "<26>");
+  EXPECT_EQ(Describe(table.Press({KeyPlace::kY, true})), "<25>");
+  EXPECT_EQ(Describe(table.Press({KeyPlace::kZ})), "");
+  EXPECT_EQ(Describe(table.Typed("z")), "z");
   EXPECT_EQ(Describe(table.Press({KeyPlace::kReturn, false, true})), "fullscreen");
   EXPECT_EQ(Describe(table.Press({KeyPlace::kKeypadEnter, false, true})), "fullscreen");
   EXPECT_EQ(Describe(table.Press({KeyPlace::kReturn, true})), "");

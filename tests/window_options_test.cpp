@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -390,6 +391,92 @@ TEST(WindowOptionsTest, WindowKeysWorkTheWindowAndNeverReachTheGame) {
   ASSERT_TRUE(status) << "a key did not end the final screen";
   EXPECT_EQ(*status, 0);
   EXPECT_EQ(game.Output().rfind("強制終了しました", 0), 0u) << game.Output();
+}
+
+// A stone picked and rolled by clicks of the mouse, at 2x and in full screen, the roll taken back
+// with Ctrl+Z and given again with Ctrl+Y: each screen, saved with Print Screen, shows the board
+// of the headless driver's run of the same presses and keys.
+TEST(WindowOptionsTest, MouseClicksPickAndRollAStoneAndCtrlZAndCtrlYTakeItBackAndAgain) {
+  if (!CanOpenDesktop()) GTEST_SKIP() << "needs Xvfb, openbox, xdotool and xprop";
+  Desktop desktop;
+  ASSERT_TRUE(desktop.Up()) << "Xvfb did not start";
+  // Stage 1: the stone on (3, 3) over (4, 4) onto (5, 5).
+  auto click = [](int x, int y) {
+    return "click " + std::to_string(115 + 30 * x) + " " + std::to_string(155 + 30 * y) + "\n";
+  };
+  const e2e::GameRun headless =
+      e2e::RunGame(e2e::ToStageOne() + click(3, 3) + click(5, 5) + "shot rolled.png\ntype u\n" +
+                       "shot undone.png\ntype r\nshot redone.png\n",
+                   {"--headless", "script.txt"});
+  const std::vector<std::string> shots = {"rolled", "undone", "redone"};
+
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--scale", "2"}, {"--fullscreen"}}) {
+    SCOPED_TRACE(args[0]);
+    const fs::path dir = FreshDir("pointer");
+    const fs::path home = dir / "home";
+    fs::create_directories(home / "Pictures");
+    std::vector<std::string> argv = {MORBANE_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Process game(argv, desktop.Env({{"HOME", home.string()}, {"XDG_CONFIG_HOME", ""}}), dir);
+    const std::string window = desktop.GameWindow();
+    ASSERT_FALSE(window.empty()) << "no window: " << game.Errors();
+    const std::string size = desktop.Size(window);
+    const int w = std::stoi(size.substr(0, size.find('x')));
+    const int h = std::stoi(size.substr(size.find('x') + 1));
+    EXPECT_EQ(size, args[0] == "--fullscreen" ? "1920x1200" : "1280x800");
+    const PictureRect place = PlaceScreen(w, h, false).place;
+    auto keys = [&](const std::string& names) {
+      desktop.X("xdotool windowfocus --sync " + window + " key --delay 50 " + names);
+    };
+    // The middle of square (x, y) in the window.
+    auto press = [&](int x, int y) {
+      const int px = place.x + (115 + 30 * x) * place.w / kScreenWidth + place.w / 1280;
+      const int py = place.y + (155 + 30 * y) * place.h / kScreenHeight + place.h / 800;
+      desktop.X("xdotool mousemove --window " + window + " --sync " + std::to_string(px) + " " +
+                std::to_string(py) + " click 1");
+      std::this_thread::sleep_for(milliseconds(200));
+    };
+    std::vector<fs::path> saved;
+    auto save = [&] {
+      keys("Print");
+      for (int i = 0; i < 40; ++i) {
+        std::this_thread::sleep_for(milliseconds(100));
+        for (const auto& entry : fs::directory_iterator(home / "Pictures")) {
+          if (std::find(saved.begin(), saved.end(), entry.path()) == saved.end()) {
+            saved.push_back(entry.path());
+            return;
+          }
+        }
+      }
+    };
+    keys("space");
+    std::this_thread::sleep_for(milliseconds(500));
+    keys("space");
+    std::this_thread::sleep_for(milliseconds(2500));
+    keys("4 Return shift+y 1 Return shift+y 2 Return 1 Return shift+y");
+    std::this_thread::sleep_for(milliseconds(500));
+    press(3, 3);
+    press(5, 5);
+    save();
+    keys("ctrl+z");
+    save();
+    keys("ctrl+y");
+    save();
+    ASSERT_EQ(saved.size(), shots.size()) << game.Errors();
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+      SCOPED_TRACE(shots[i]);
+      const e2e::Screen expected = e2e::ReadScreen(headless.Dir() / (shots[i] + ".png"), "");
+      const e2e::Screen shown = e2e::ReadScreen(saved[i], "");
+      ASSERT_TRUE(expected.HasPicture());
+      ASSERT_TRUE(shown.HasPicture());
+      EXPECT_TRUE(e2e::SamePixels(shown, expected, {90, 130, 350, 390}));  // the board
+    }
+    EndGame(game);
+    const std::optional<int> status = game.Wait(milliseconds(20000));
+    ASSERT_TRUE(status) << "did not end";
+    EXPECT_EQ(*status, 0) << game.Errors();
+  }
 }
 
 }  // namespace

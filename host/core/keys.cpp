@@ -103,6 +103,11 @@ KeyMeaning KeyTable::Press(const KeyPress& press, std::string_view text) {
   }
   meaning.host = HostKeyOf(press);
   if (meaning.host != HostKey::kNone) return meaning;
+  if (press.ctrl && !press.alt && !press.meta &&
+      (press.place == KeyPlace::kZ || press.place == KeyPlace::kY)) {
+    meaning.characters.emplace_back(1, press.place == KeyPlace::kZ ? '\x1a' : '\x19');
+    return meaning;
+  }
   // With Ctrl, Alt or the system key held the key belongs to the desktop or the browser (Alt+Left
   // goes back, Ctrl+R reloads), not to the game.
   if (press.ctrl || press.alt || press.meta) return meaning;

@@ -47,6 +47,8 @@ enum class KeyPlace {
   kKeypadEquals,
   kPause,  // Pause/Break, and the Stop key of keyboards that have one
   kC,      // the letter C of the layout, for Ctrl+C
+  kZ,      // the letter Z of the layout, for Ctrl+Z
+  kY,      // the letter Y of the layout, for Ctrl+Y
   kF11,
   kF12,
   kPrintScreen,
@@ -85,7 +87,9 @@ class KeyTable {
   // A key pressed. `text` is what the key types, where the platform tells it with the press
   // (the page); a platform whose text arrives in an event of its own (the window) passes "" and
   // hands the text to Typed. With Ctrl, Alt or the system key held a key means nothing to the
-  // game (it stays the desktop's or the browser's), except the combinations of the table.
+  // game (it stays the desktop's or the browser's), except the combinations of the table: Ctrl+C
+  // is STOP, and Ctrl+Z and Ctrl+Y give their control characters 26 and 25, which undo and redo
+  // a roll in play and mean nothing anywhere else.
   KeyMeaning Press(const KeyPress& press, std::string_view text = {});
 
   // Text that arrived in an event of its own, right after its key's press. The keypad's digit,

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -235,7 +236,7 @@ class SdlBackend final : public Backend {
   }
 
  private:
-  // Delivers one event; true when a key or a STOP press reached the sink.
+  // Delivers one event; true when a key, a pointer press or a STOP press reached the sink.
   bool Handle(const SDL_Event& event, InputSink& sink) {
     // The close button and SIGINT / SIGTERM are the STOP key (one click of the close button
     // brings a window event and a quit event). A STOP press made while the game waits for a key
@@ -248,6 +249,11 @@ class SdlBackend final : public Backend {
       return true;
     }
     NoteWindowEvent(event);
+    NotePointer(event);
+    if (event.type == SDL_MOUSEBUTTONDOWN) {
+      keys_.Other();
+      return PressPointer(event.button, sink);
+    }
     KeyMeaning meaning;
     if (event.type == SDL_KEYDOWN) {
       if (WindowKeyDown(event.key)) return false;
@@ -268,6 +274,41 @@ class SdlBackend final : public Backend {
     return delivered;
   }
 
+  // A press of the left button, or of a finger (which SDL gives as the left button), on the
+  // picture pixel under it; a press on the black border around the picture is none.
+  bool PressPointer(const SDL_MouseButtonEvent& button, InputSink& sink) {
+    if (button.button != SDL_BUTTON_LEFT) return false;
+    int w = 0, h = 0, out_w = 0, out_h = 0;
+    SDL_GetWindowSize(video_.window, &w, &h);
+    // The pixels the picture is drawn on, where Present places it: more than the window's points
+    // on a high-DPI display.
+    if (video_.renderer != nullptr) {
+      SDL_GetRendererOutputSize(video_.renderer, &out_w, &out_h);
+    } else if (const SDL_Surface* out = SDL_GetWindowSurface(video_.window)) {
+      out_w = out->w;
+      out_h = out->h;
+    }
+    if (out_w <= 0 || out_h <= 0) return false;
+    const PixelPoint at = WindowToOutput(button.x, button.y, w, h, out_w, out_h);
+    const std::optional<PixelPoint> point =
+        ScreenPixelAt(picture_.Place(out_w, out_h).place, at.x, at.y);
+    if (!point) return false;
+    sink.PressPointer(point->x, point->y);
+    trace_.Key();
+    return true;
+  }
+
+  // Full screen hides the mouse pointer while the keys play; moving the mouse shows it, and a
+  // key hides it again.
+  void NotePointer(const SDL_Event& event) {
+    if ((SDL_GetWindowFlags(video_.window) & SDL_WINDOW_FULLSCREEN) == 0) return;
+    const bool moved =
+        (event.type == SDL_MOUSEMOTION && (event.motion.xrel != 0 || event.motion.yrel != 0)) ||
+        event.type == SDL_MOUSEBUTTONDOWN;
+    if (moved) SDL_ShowCursor(SDL_ENABLE);
+    if (event.type == SDL_KEYDOWN) SDL_ShowCursor(SDL_DISABLE);
+  }
+
   // Carries out a key of the window itself; true when `key` is one, which the game never sees.
   bool WindowKeyDown(const SDL_KeyboardEvent& key) {
     const HostKey what = keys_.Press(PressOf(key)).host;
@@ -279,7 +320,7 @@ class SdlBackend final : public Backend {
   }
 
   // Desktop full screen, so that the display's mode stays as it is; SDL gives the window back
-  // its size when full screen is left. The mouse pointer has nothing to do in the game.
+  // its size when full screen is left. The mouse pointer is hidden until the mouse is used.
   void ToggleFullScreen() {
     const bool full = (SDL_GetWindowFlags(video_.window) & SDL_WINDOW_FULLSCREEN) != 0;
     if (SDL_SetWindowFullscreen(video_.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {

@@ -74,6 +74,8 @@ KeyPress PressOf(const SDL_KeyboardEvent& key) {
   KeyPress press;
   press.place = PlaceOf(key.keysym.scancode);
   if (press.place == KeyPlace::kOther && key.keysym.sym == SDLK_c) press.place = KeyPlace::kC;
+  if (press.place == KeyPlace::kOther && key.keysym.sym == SDLK_z) press.place = KeyPlace::kZ;
+  if (press.place == KeyPlace::kOther && key.keysym.sym == SDLK_y) press.place = KeyPlace::kY;
   press.ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
   press.alt = (key.keysym.mod & KMOD_ALT) != 0;
   press.meta = (key.keysym.mod & KMOD_GUI) != 0;

@@ -1,6 +1,6 @@
-// The page's side of the game: the canvas and its scale, the bell, the STOP and New run buttons,
-// the language of the game's texts (?lang=en, and the button that switches it), and what the page
-// tells about the run (window.morbaneState, window.morbaneText).
+// The page's side of the game: the canvas and its scale, presses on it, the bell, the STOP and New
+// run buttons, the language of the game's texts (?lang=en, and the button that switches it), and
+// what the page tells about the run (window.morbaneState, window.morbaneText).
 'use strict';
 
 (function () {
@@ -136,6 +136,18 @@
     const address = new URL(location.href);
     address.searchParams.set('lang', other);
     location.assign(address.href);
+  });
+  // A press of the mouse's main button, a finger or a pen tip on the screen goes to the game as
+  // the picture's pixel under it; the page neither scrolls nor zooms for it (touch-action: none).
+  canvas.addEventListener('pointerdown', (event) => {
+    if (!ready || event.button !== 0) return;
+    const box = canvas.getBoundingClientRect();
+    const x = Math.floor((event.clientX - box.left) * canvas.width / box.width);
+    const y = Math.floor((event.clientY - box.top) * canvas.height / box.height);
+    if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height) return;
+    event.preventDefault();
+    Module._morbane_press_pointer(x, y);
+    focusScreen();
   });
   // The keys go to the game wherever the page is clicked; the screen keeps the focus ring.
   document.addEventListener('pointerup', focusScreen);

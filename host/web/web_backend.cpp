@@ -1,5 +1,5 @@
-// The browser backend: shows the screen model on the page's canvas, reads the page's keyboard,
-// sleeps through the browser's event loop, rings the bell.
+// The browser backend: shows the screen model on the page's canvas, reads the page's keyboard and
+// the presses on its screen, sleeps through the browser's event loop, rings the bell.
 //
 // The game's waits block, and a page must not: the build turns them into pauses of the whole
 // call stack (asyncify), so every sleep here hands the thread back to the browser, which runs
@@ -66,8 +66,8 @@ constexpr double kLongestBusyMs = 50.0;
 // order). A read "finds nothing" when the game reads the keyboard and no key is waiting, which
 // means that it has taken every key typed before.
 struct PageStatus {
-  std::uint32_t typed = 0;        // keys that reached the game's queue
-  std::uint32_t delivered = 0;    // keys handed to the game
+  std::uint32_t typed = 0;        // keys and presses on the screen that reached the game's queue
+  std::uint32_t delivered = 0;    // keys and presses handed to the game
   std::uint32_t empty_reads = 0;  // reads that found nothing since the last key was handed over
   std::uint32_t revision = 0;     // the screen model's revision (low 32 bits)
   std::uint32_t shown = 0;        // the revision on the canvas
@@ -77,10 +77,11 @@ struct PageStatus {
   std::uint32_t status = 0;       // its exit status
 };
 
-// One thing the player did, in the order it happened.
+// One thing the player did, in the order it happened: STOP, a key, or a press on the screen.
 struct PageInput {
   bool stop = false;
-  std::string character;
+  std::string character;  // "" for a press
+  int x = 0, y = 0;       // a press: the picture's pixel
 };
 
 class WebBackend;
@@ -167,6 +168,13 @@ class WebBackend final : public Backend {
     morbane_page_wake();
   }
 
+  // From the page's pointer handler: a press on picture pixel (x, y).
+  void TakePress(int x, int y) {
+    inputs_.push_back({false, "", x, y});
+    ++g_status.typed;
+    morbane_page_wake();
+  }
+
   // An animation frame of the page: the picture, when the model has changed since the last.
   void Frame() {
     frame_asked_ = false;
@@ -182,6 +190,9 @@ class WebBackend final : public Backend {
       if (input.stop) {
         sink.PressStop();
         ++g_status.stops;
+      } else if (input.character.empty()) {
+        sink.PressPointer(input.x, input.y);
+        ++g_status.delivered;
       } else {
         sink.PushKey(input.character);
         ++g_status.delivered;
@@ -267,6 +278,11 @@ EMSCRIPTEN_KEEPALIVE void morbane_press_stop() {
   morbane::KeyMeaning stop;
   stop.stop = true;
   morbane::g_backend->Take(stop);
+}
+
+// A press of the mouse, a finger or a pen on picture pixel (x, y) of the screen.
+EMSCRIPTEN_KEEPALIVE void morbane_press_pointer(int x, int y) {
+  if (morbane::g_backend != nullptr) morbane::g_backend->TakePress(x, y);
 }
 
 EMSCRIPTEN_KEEPALIVE const morbane::PageStatus* morbane_status() {

@@ -76,6 +76,11 @@ KeyPress PressOf(const PageKey& key) {
   if (key.key == "Pause" || key.key == "Cancel") press.place = KeyPlace::kPause;
   if (press.place == KeyPlace::kOther && (key.code == "KeyC" || key.key == "c" || key.key == "C"))
     press.place = KeyPlace::kC;
+  // Undo and redo follow the layout's letters, as the browser's own Ctrl+Z and Ctrl+Y do.
+  if (press.place == KeyPlace::kOther && (key.key == "z" || key.key == "Z"))
+    press.place = KeyPlace::kZ;
+  if (press.place == KeyPlace::kOther && (key.key == "y" || key.key == "Y"))
+    press.place = KeyPlace::kY;
   return press;
 }
 

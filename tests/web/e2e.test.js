@@ -219,3 +219,60 @@ test('?lang=en gives the English texts, and the language button a new run in Jap
     assert.deepEqual(errors, []);
   });
 });
+
+test('taps on the screen, with touch emulation on, pass the opening, pick and roll a stone',
+     async (t) => {
+  // A tap stands for Space at the introduction and the title; on the board it picks the stone
+  // under it and rolls it onto a lit square. The dialog is typed.
+  const dialog = ['Digit4', 'Enter', 'Shift+KeyY', 'Digit1', 'Enter', 'Shift+KeyY', 'Digit2',
+                  'Enter', 'Digit1', 'Enter', 'Shift+KeyY'];
+  const middle = (x, y) => [115 + 30 * x, 155 + 30 * y];  // of square (x, y), in the picture
+  const steps = [
+    { name: 'title', taps: [[320, 200]], keys: [] },
+    { name: 'board-size', taps: [[600, 380]], keys: [] },
+    { name: 'start-position', taps: [], keys: dialog, masks: [CLOCK] },
+    { name: 'picked', taps: [middle(3, 3)], keys: [], masks: [CLOCK] },
+    { name: 'rolled', taps: [middle(5, 5)], keys: [], masks: [CLOCK] },
+  ];
+  const lines = [];
+  for (const step of steps) {
+    for (const [x, y] of step.taps) lines.push(`click ${x} ${y}`);
+    for (const key of step.keys) lines.push(h.scriptLine(h.CHARACTER[key]));
+    lines.push(`shot @${step.name}.png`);
+  }
+  const pictures = h.runHeadless([...lines, 'stop'], 'taps');
+
+  const site = await h.openSite();
+  t.after(() => site.close());
+  const context = await site.browser.newContext({ viewport: { width: 1000, height: 700 },
+                                                  hasTouch: true, isMobile: true });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(site.url);
+  await h.settle(page, 0);
+  const screen = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const box = canvas.getBoundingClientRect();
+    return { left: box.left, top: box.top, width: box.width, height: box.height,
+             touchAction: getComputedStyle(canvas).touchAction };
+  });
+  assert.equal(screen.touchAction, 'none');
+
+  let typed = 0;
+  for (const step of steps) {
+    await t.test(step.name, async () => {
+      for (const [x, y] of step.taps) {
+        await page.touchscreen.tap(screen.left + (x + 0.5) * screen.width / h.WIDTH,
+                                   screen.top + (y + 0.5) * screen.height / h.HEIGHT);
+      }
+      for (const key of step.keys) await page.keyboard.press(key);
+      typed += step.taps.length + step.keys.length;
+      await h.settle(page, typed);
+      assert.equal(await page.evaluate(() => window.scrollY), 0, 'the page has scrolled');
+      await expectSamePicture(page, path.join(pictures, `${step.name}.png`), step,
+                              `taps-${step.name}`);
+    });
+  }
+  assert.deepEqual(errors, []);
+});
