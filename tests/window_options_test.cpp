@@ -398,8 +398,6 @@ TEST(WindowOptionsTest, WindowKeysWorkTheWindowAndNeverReachTheGame) {
 // of the headless driver's run of the same presses and keys.
 TEST(WindowOptionsTest, MouseClicksPickAndRollAStoneAndCtrlZAndCtrlYTakeItBackAndAgain) {
   if (!CanOpenDesktop()) GTEST_SKIP() << "needs Xvfb, openbox, xdotool and xprop";
-  Desktop desktop;
-  ASSERT_TRUE(desktop.Up()) << "Xvfb did not start";
   // Stage 1: the stone on (3, 3) over (4, 4) onto (5, 5).
   auto click = [](int x, int y) {
     return "click " + std::to_string(115 + 30 * x) + " " + std::to_string(155 + 30 * y) + "\n";
@@ -410,9 +408,20 @@ TEST(WindowOptionsTest, MouseClicksPickAndRollAStoneAndCtrlZAndCtrlYTakeItBackAn
                    {"--headless", "script.txt"});
   const std::vector<std::string> shots = {"rolled", "undone", "redone"};
 
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"--scale", "2"}, {"--fullscreen"}}) {
-    SCOPED_TRACE(args[0]);
+  struct Case {
+    int desktop_w, desktop_h;
+    std::vector<std::string> args;
+    std::string size;
+  };
+  // At 2x, in full screen at 3x, and in full screen on 1920 x 1080, where the picture fills
+  // 1728 x 1080 between black borders.
+  for (const Case& c : std::vector<Case>{{1920, 1200, {"--scale", "2"}, "1280x800"},
+                                         {1920, 1200, {"--fullscreen"}, "1920x1200"},
+                                         {1920, 1080, {"--fullscreen"}, "1920x1080"}}) {
+    SCOPED_TRACE(c.args[0] + " on " + c.size);
+    const std::vector<std::string>& args = c.args;
+    Desktop desktop(c.desktop_w, c.desktop_h);
+    ASSERT_TRUE(desktop.Up()) << "Xvfb did not start";
     const fs::path dir = FreshDir("pointer");
     const fs::path home = dir / "home";
     fs::create_directories(home / "Pictures");
@@ -424,7 +433,7 @@ TEST(WindowOptionsTest, MouseClicksPickAndRollAStoneAndCtrlZAndCtrlYTakeItBackAn
     const std::string size = desktop.Size(window);
     const int w = std::stoi(size.substr(0, size.find('x')));
     const int h = std::stoi(size.substr(size.find('x') + 1));
-    EXPECT_EQ(size, args[0] == "--fullscreen" ? "1920x1200" : "1280x800");
+    EXPECT_EQ(size, c.size);
     const PictureRect place = PlaceScreen(w, h, false).place;
     auto keys = [&](const std::string& names) {
       desktop.X("xdotool windowfocus --sync " + window + " key --delay 50 " + names);
