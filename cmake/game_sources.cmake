@@ -24,12 +24,16 @@ set(MORBANE_GAME_SOURCES
   console/random.cpp
   console/screen_model.cpp)
 
-# Shift-JIS and UTF-8, which the font converter shares with the game; sjis_iconv.cpp is the
-# platform's conversion of single characters.
+# Shift-JIS and UTF-8, which the font converter shares with the game; the platform's conversion
+# of single characters is iconv, or on Windows the system's code page 932.
 set(MORBANE_CHARSET_SOURCES
   console/sjis.cpp
-  console/sjis_iconv.cpp
   console/utf8.cpp)
+if(WIN32)
+  list(APPEND MORBANE_CHARSET_SOURCES console/sjis_win32.cpp)
+else()
+  list(APPEND MORBANE_CHARSET_SOURCES console/sjis_iconv.cpp)
+endif()
 
 # What every platform shares around the game: the run and its ending, the key table, the pace
 # of the busy waits and the cadence of pictures.

@@ -9,6 +9,7 @@
 #include "flow/texts.h"
 #include "host/headless/headless_backend.h"
 #include "host/options.h"
+#include "host/platform.h"
 #include "host/sdl/sdl_backend.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   }
   const morbane::Options& options = parsed.options;
   morbane::SetLanguage(options.language);
+  morbane::StartProcess(options.mode == morbane::Options::Mode::kWindow);
   switch (options.mode) {
     case morbane::Options::Mode::kHelp:
       morbane::PrintUsage(stdout);

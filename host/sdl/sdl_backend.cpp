@@ -2,9 +2,6 @@
 #include "host/sdl/sdl_backend.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,6 +24,7 @@
 #include "host/core/icon.h"
 #include "host/core/pacer.h"
 #include "host/core/present.h"
+#include "host/platform.h"
 #include "host/png_writer.h"
 #include "host/run.h"
 #include "host/screenshot_path.h"
@@ -199,15 +197,7 @@ class SdlBackend final : public Backend {
     PresentIfDue();
   }
 
-  double SecondsOfDay() override {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    // A leap second counts as the last second of its minute, so the day never reaches 86400.
-    const int seconds = local.tm_hour * 3600 + local.tm_min * 60 + std::min(local.tm_sec, 59);
-    return seconds + static_cast<double>(now.tv_nsec) / 1e9;
-  }
+  double SecondsOfDay() override { return LocalSecondsOfDay(); }
 
   void Bell() override { bell_.Ring(); }
 
@@ -338,22 +328,19 @@ class SdlBackend final : public Backend {
     namespace fs = std::filesystem;
     std::vector<Rgb> picture;
     screen_.Compose(picture);
-    const fs::path folder = PicturesFolder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"));
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const fs::path folder = PicturesFolder();
+    const std::tm local = LocalTime(std::time(nullptr));
     for (int attempt = 1; attempt <= 100; ++attempt) {
       const fs::path path = folder / ScreenshotName(local, attempt);
-      // The name is claimed before it is written, so that neither a file already there nor one
-      // that a link there points to is written over.
-      const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-      if (fd < 0 && errno == EEXIST) continue;
-      if (fd < 0) {
-        std::fprintf(stderr, "morbane: cannot save the screen as %s: %s\n", path.c_str(),
-                     std::strerror(errno));
+      // The name is claimed before it is written.
+      std::string why;
+      const NewFile claimed = CreateNewFile(path, &why);
+      if (claimed == NewFile::kTaken) continue;
+      if (claimed == NewFile::kFailed) {
+        std::fprintf(stderr, "morbane: cannot save the screen as %s: %s\n", path.string().c_str(),
+                     why.c_str());
         return;
       }
-      close(fd);
       std::string error;
       if (!WritePng(path.string(), picture, kScreenWidth, kScreenHeight, &error)) {
         std::error_code ignored;
@@ -361,10 +348,11 @@ class SdlBackend final : public Backend {
         std::fprintf(stderr, "morbane: cannot save the screen: %s\n", error.c_str());
         return;
       }
-      std::fprintf(stderr, "morbane: the screen is saved in %s\n", path.c_str());
+      std::fprintf(stderr, "morbane: the screen is saved in %s\n", path.string().c_str());
       return;
     }
-    std::fprintf(stderr, "morbane: cannot save the screen: no free name in %s\n", folder.c_str());
+    std::fprintf(stderr, "morbane: cannot save the screen: no free name in %s\n",
+                 folder.string().c_str());
   }
 
   // Delivers what has arrived. Asking the display server costs time and an idle game polls a
@@ -706,6 +694,12 @@ int RunInWindow(void (*game)(), const WindowOptions& options) {
   if (!ChooseRenderer(video))
     return CannotOpen(video.renderer == nullptr ? "no renderer" : "no texture");
   SDL_StartTextInput();
+  // Ctrl+C in the console the program was started from is the close button too.
+  OnConsoleInterrupt([] {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  });
 
   ScreenModel screen;
   SdlBackend backend(screen, video, options.integer);

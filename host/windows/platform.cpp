@@ -1,0 +1,119 @@
+// The platform functions on Windows.
+#include <windows.h>
+// After windows.h, which these need.
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <system_error>
+
+#include "host/platform.h"
+
+namespace morbane {
+namespace {
+
+UINT console_output_code_page = 0;
+
+void RestoreConsoleCodePage() {
+  if (console_output_code_page != 0) SetConsoleOutputCP(console_output_code_page);
+}
+
+// The system's words for error `code`, in UTF-8, without the line break it ends with.
+std::string ErrorText(DWORD code) {
+  wchar_t* words = nullptr;
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&words), 0, nullptr);
+  std::string text;
+  if (n > 0) {
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, words, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
+    text.resize(static_cast<std::size_t>(std::max(size, 0)));
+    WideCharToMultiByte(CP_UTF8, 0, words, static_cast<int>(n), text.data(), size, nullptr,
+                        nullptr);
+  }
+  LocalFree(words);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+    text.pop_back();
+  return text.empty() ? "error " + std::to_string(code) : text;
+}
+
+void (*console_stop)() = nullptr;
+
+BOOL WINAPI ConsoleControl(DWORD event) {
+  if ((event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) && console_stop != nullptr) {
+    console_stop();
+    return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+void StartProcess(bool window) {
+  // The program's texts are UTF-8 (the manifest makes it the process's code page too); the
+  // console the player started it from gets its own code page back at the end.
+  const UINT before = GetConsoleOutputCP();
+  if (before != 0 && before != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
+    console_output_code_page = before;
+    std::atexit(RestoreConsoleCodePage);
+  }
+  // Started from Explorer, the program is the only one on a console made for it: the window
+  // is all the player needs to see.
+  DWORD processes[2];
+  if (window && GetConsoleWindow() != nullptr && GetConsoleProcessList(processes, 2) == 1 &&
+      GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR) {
+    RestoreConsoleCodePage();
+    console_output_code_page = 0;
+    FreeConsole();
+  }
+}
+
+double LocalSecondsOfDay() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  const int seconds = now.wHour * 3600 + now.wMinute * 60 + std::min<int>(now.wSecond, 59);
+  return seconds + now.wMilliseconds / 1000.0;
+}
+
+std::tm LocalTime(std::time_t when) {
+  std::tm local{};
+  localtime_s(&local, &when);
+  return local;
+}
+
+std::filesystem::path PicturesFolder() {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  wchar_t* folder = nullptr;
+  if (SHGetKnownFolderPath(FOLDERID_Pictures, KF_FLAG_DEFAULT, nullptr, &folder) == S_OK) {
+    const fs::path pictures(folder);
+    CoTaskMemFree(folder);
+    if (fs::is_directory(pictures, error)) return pictures;
+  } else {
+    CoTaskMemFree(folder);
+  }
+  return fs::current_path(error);
+}
+
+NewFile CreateNewFile(const std::filesystem::path& path, std::string* error) {
+  // CREATE_NEW refuses any name already there, a link included.
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) return NewFile::kTaken;
+    if (error) *error = ErrorText(code);
+    return NewFile::kFailed;
+  }
+  CloseHandle(file);
+  return NewFile::kCreated;
+}
+
+void OnConsoleInterrupt(void (*stop)()) {
+  console_stop = stop;
+  SetConsoleCtrlHandler(ConsoleControl, TRUE);
+}
+
+}  // namespace morbane
