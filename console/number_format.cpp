@@ -97,6 +97,13 @@ std::string NonFiniteBody(float value) {
   return std::isnan(value) ? "NAN" : "INF";
 }
 
+// Halves away from zero, worked out here: the C library's round() is not exact everywhere (MinGW's
+// takes 0.49999997 up to 1).
+double RoundHalfAway(double value) {
+  const double whole = std::trunc(value);
+  return std::fabs(value - whole) >= 0.5 ? whole + std::copysign(1.0, value) : whole;
+}
+
 // One field of a format: the value rounded to a whole number, right-aligned, or a "%" and the
 // whole number when it does not fit, or a "%" and the exponent form when it would overrun the
 // field by more than four columns.
@@ -105,7 +112,7 @@ std::string FieldText(float value, std::size_t width) {
     return std::string("%") + (std::signbit(value) && !std::isnan(value) ? "-" : "") +
            NonFiniteBody(value);
   }
-  const double whole = std::round(static_cast<double>(value));  // halves away from zero
+  const double whole = RoundHalfAway(value);
   const bool negative = whole < 0;  // -0.4 rounds to -0, which prints as 0
   const double magnitude = std::fabs(whole);
 

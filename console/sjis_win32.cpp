@@ -14,25 +14,31 @@ namespace {
 
 constexpr UINT kCodePage932 = 932;
 
-// The codes that the standard table and code page 932 read as different characters.
+// The codes that the standard table and code page 932 read as different characters. Either
+// character is taken back to the code by the makers' table, and by the standard one where
+// `standard_takes_both` (as glibc's tables do, which the Linux build uses).
 struct TwoReadings {
   std::uint16_t code;
   char32_t standard;
   char32_t makers;
+  bool standard_takes_both;
 };
 constexpr TwoReadings kTwoReadings[] = {
-    {0x8160, 0x301C, 0xFF5E},  // wave dash, full-width tilde
-    {0x8161, 0x2016, 0x2225},  // double vertical line, parallel to
-    {0x817C, 0x2212, 0xFF0D},  // minus sign, full-width hyphen-minus
-    {0x8191, 0x00A2, 0xFFE0},  // cent sign
-    {0x8192, 0x00A3, 0xFFE1},  // pound sign
-    {0x81CA, 0x00AC, 0xFFE2},  // not sign
+    {0x8160, 0x301C, 0xFF5E, false},  // wave dash, full-width tilde
+    {0x8161, 0x2016, 0x2225, false},  // double vertical line, parallel to
+    {0x817C, 0x2212, 0xFF0D, false},  // minus sign, full-width hyphen-minus
+    {0x8191, 0x00A2, 0xFFE0, true},   // cent sign
+    {0x8192, 0x00A3, 0xFFE1, true},   // pound sign
+    {0x81CA, 0x00AC, 0xFFE2, true},   // not sign
 };
 
-// The single bytes outside ASCII's own reading that the standard table has: the yen sign and
-// the overline where ASCII has the backslash and the tilde.
+// The yen sign and the overline, which both tables take to the single bytes where ASCII has the
+// backslash and the tilde, and the em dash, which the makers' table also takes to the
+// horizontal bar.
 constexpr char32_t kYen = 0x00A5;
 constexpr char32_t kOverline = 0x203E;
+constexpr char32_t kEmDash = 0x2014;
+constexpr char kHorizontalBar[] = "\x81\x5C";
 
 bool IsHalfWidthKana(unsigned char byte) {
   return byte >= 0xA1 && byte <= 0xDF;
@@ -74,10 +80,11 @@ std::uint16_t CodeOf(std::string_view pair) {
 
 std::optional<char32_t> UnicodeOfSjis(std::string_view character, SjisTable table) {
   if (character.size() == 1) {
+    // ASCII and the half-width katakana; the code page's readings of the other single bytes
+    // (its private-use stand-ins) are not characters.
     const auto byte = static_cast<unsigned char>(character[0]);
-    if (table == SjisTable::kMakers) return FromCodePage(character);
-    if (byte == 0x5C) return kYen;
-    if (byte == 0x7E) return kOverline;
+    if (table == SjisTable::kStandard && byte == 0x5C) return kYen;
+    if (table == SjisTable::kStandard && byte == 0x7E) return kOverline;
     if (byte < 0x80) return byte;
     if (IsHalfWidthKana(byte)) return 0xFF61 + (byte - 0xA1);
     return std::nullopt;
@@ -93,11 +100,13 @@ std::optional<char32_t> UnicodeOfSjis(std::string_view character, SjisTable tabl
 }
 
 std::string SjisOfUnicode(char32_t code, SjisTable table) {
-  if (table == SjisTable::kMakers) return ToCodePage(code);
+  const bool makers = table == SjisTable::kMakers;
   if (code == kYen) return "\x5C";
   if (code == kOverline) return "\x7E";
+  if (code == kEmDash) return makers ? kHorizontalBar : "";
   for (const TwoReadings& r : kTwoReadings) {
-    if (r.standard == code) return {static_cast<char>(r.code >> 8), static_cast<char>(r.code)};
+    if (r.standard == code || (r.makers == code && (makers || r.standard_takes_both)))
+      return {static_cast<char>(r.code >> 8), static_cast<char>(r.code)};
     if (r.makers == code) return {};
   }
   std::string bytes = ToCodePage(code);
@@ -106,7 +115,7 @@ std::string SjisOfUnicode(char32_t code, SjisTable table) {
     if ((byte < 0x80 && byte != 0x5C && byte != 0x7E) || IsHalfWidthKana(byte)) return bytes;
     return {};
   }
-  if (bytes.size() == 2 && InStandardRows(CodeOf(bytes))) return bytes;
+  if (bytes.size() == 2 && (makers || InStandardRows(CodeOf(bytes)))) return bytes;
   return {};
 }
 
