@@ -307,7 +307,10 @@ GameRun RunGame(const std::string& script, const std::vector<std::string>& args)
   });
   std::ofstream(dir / "script.txt", std::ios::binary) << script;
 
-  std::vector<std::string> argv = {MORBANE_BINARY};
+  // MORBANE_E2E_BINARY runs the same scripts on another build of the program (tools/test-windows
+  // names one that runs the Windows build under Wine).
+  const char* other = std::getenv("MORBANE_E2E_BINARY");
+  std::vector<std::string> argv = {other != nullptr && *other != '\0' ? other : MORBANE_BINARY};
   if (args.empty()) {
     argv.insert(argv.end(),
                 {"--headless", "script.txt", "--screenshot", "final.png", "--text", "final.txt"});

@@ -572,6 +572,10 @@ bool ShowsNothing(std::string_view driver) {
 // SDL_VIDEODRIVER. Prints why not and returns false when there is none.
 bool StartVideo() {
   const bool chosen = IsSet("SDL_VIDEODRIVER");
+#ifdef _WIN32
+  // Windows has its one video driver and no display to name.
+  const char* display = "(the desktop)";
+#else
   SDL_version version;
   SDL_GetVersion(&version);
   // A list of drivers to try is understood from SDL 2.0.22 on.
@@ -583,6 +587,7 @@ bool StartVideo() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
   }
   const char* display = IsSet("DISPLAY") ? std::getenv("DISPLAY") : std::getenv("WAYLAND_DISPLAY");
+#endif
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     if (chosen || display != nullptr)
       std::fprintf(stderr, "morbane: cannot open the window on display %s: %s\n",
