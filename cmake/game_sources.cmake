@@ -52,3 +52,10 @@ set(MORBANE_HOST_SOURCES
   host/headless/headless_backend.cpp
   host/png_writer.cpp
   host/core/icon.cpp)
+
+# The platform functions of host/platform.h.
+if(WIN32)
+  list(APPEND MORBANE_HOST_SOURCES host/windows/platform.cpp)
+else()
+  list(APPEND MORBANE_HOST_SOURCES host/posix/platform.cpp)
+endif()
