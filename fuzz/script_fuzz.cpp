@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/headless/script.h"
 #include "console/sjis.h"
+#include "host/headless/script.h"
 
 namespace {
 
@@ -51,6 +51,8 @@ const char* CommandOf(Kind kind) {
       return "key";
     case Kind::kStop:
       return "stop";
+    case Kind::kClick:
+      return "click";
     case Kind::kClock:
       return "clock";
     case Kind::kIdle:
@@ -106,6 +108,11 @@ void CheckEvent(const ScriptEvent& event, std::string_view line) {
     case Kind::kStop:
       if (!event.keys.empty()) Fail("stop with keys", n);
       break;
+    case Kind::kClick:
+      if (!event.keys.empty()) Fail("click with keys", n);
+      if (event.x < 0 || event.x >= 640 || event.y < 0 || event.y >= 400)
+        Fail("click off the picture", n);
+      break;
     case Kind::kClock:
       if (event.seconds_of_day < 0 || event.seconds_of_day >= 86400) Fail("clock out of day", n);
       break;
@@ -122,7 +129,8 @@ void CheckEvent(const ScriptEvent& event, std::string_view line) {
     }
   }
   const bool input = event.kind == Kind::kType || event.kind == Kind::kKey ||
-                     event.kind == Kind::kStop || event.kind == Kind::kIdle;
+                     event.kind == Kind::kStop || event.kind == Kind::kClick ||
+                     event.kind == Kind::kIdle;
   if (event.IsInput() != input) Fail("IsInput disagrees with the kind", n);
 }
 
@@ -149,6 +157,9 @@ std::string Rewrite(const std::vector<ScriptEvent>& events) {
       case Kind::kStop:
         out += "stop";
         break;
+      case Kind::kClick:
+        out += "click " + std::to_string(event.x) + " " + std::to_string(event.y);
+        break;
       case Kind::kClock: {
         char clock[16];
         const int s = event.seconds_of_day;
@@ -173,7 +184,7 @@ std::string Rewrite(const std::vector<ScriptEvent>& events) {
 bool SameEvents(const std::vector<ScriptEvent>& a, const std::vector<ScriptEvent>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i].kind != b[i].kind || a[i].keys != b[i].keys ||
+    if (a[i].kind != b[i].kind || a[i].keys != b[i].keys || a[i].x != b[i].x || a[i].y != b[i].y ||
         a[i].seconds_of_day != b[i].seconds_of_day || a[i].count != b[i].count ||
         a[i].path != b[i].path)
       return false;
