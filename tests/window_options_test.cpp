@@ -430,10 +430,13 @@ TEST(WindowOptionsTest, MouseClicksPickAndRollAStoneAndCtrlZAndCtrlYTakeItBackAn
     Process game(argv, desktop.Env({{"HOME", home.string()}, {"XDG_CONFIG_HOME", ""}}), dir);
     const std::string window = desktop.GameWindow();
     ASSERT_FALSE(window.empty()) << "no window: " << game.Errors();
-    const std::string size = desktop.Size(window);
+    // A window that starts in full screen is shown first at its own size; a busy window manager
+    // may take a while to make it full.
+    std::string size = desktop.Size(window);
+    for (int i = 0; i < 20 && size != c.size; ++i) size = desktop.Size(window);
+    ASSERT_EQ(size, c.size);
     const int w = std::stoi(size.substr(0, size.find('x')));
     const int h = std::stoi(size.substr(size.find('x') + 1));
-    EXPECT_EQ(size, c.size);
     const PictureRect place = PlaceScreen(w, h, false).place;
     auto keys = [&](const std::string& names) {
       desktop.X("xdotool windowfocus --sync " + window + " key --delay 50 " + names);
