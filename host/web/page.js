@@ -1,10 +1,13 @@
-// The page's side of the game: the canvas and its scale, presses on it, the bell, the STOP and New
-// run buttons, the language of the game's texts (?lang=en, and the button that switches it), and
-// what the page tells about the run (window.morbaneState, window.morbaneText).
+// The page's side of the game: the canvas and its scale, presses on it, the keypad of touch
+// screens, the bell, the STOP and New run buttons, the language of the game's texts (?lang=en, and
+// the button that switches it), and what the page tells about the run (window.morbaneState,
+// window.morbaneText).
 'use strict';
 
 (function () {
   const canvas = document.getElementById('screen');
+  const source = document.getElementById('picture');
+  const keypad = document.getElementById('keypad');
   const page = document.getElementById('page');
   const side = document.getElementById('side');
   const note = document.getElementById('note');
@@ -12,7 +15,9 @@
   const againButton = document.getElementById('again');
   const languageButton = document.getElementById('language');
   const context = canvas.getContext('2d', { alpha: false });
-  const picture = context.createImageData(canvas.width, canvas.height);
+  const sourceContext = source.getContext('2d', { alpha: false });
+  const picture = sourceContext.createImageData(source.width, source.height);
+  let whole = 1;  // the whole scale the canvas holds the picture at
   let framePending = false;
   let ready = false;
   let audio = null;
@@ -27,20 +32,47 @@
     ? "A new run with the game's texts in English"
     : "A new run with the game's texts in its own Japanese";
 
-  // The largest whole scale, in device pixels, at which the screen fits the window; the key map
-  // goes beside it when there is room, below it otherwise.
+  // The screen fills the room it has, as far as its shape (8:5) allows: the key map goes beside
+  // it when the screen has room for at least its own size there, below it otherwise; on a phone
+  // it spans the width. The canvas holds the picture enlarged by the largest whole scale that fits
+  // in device pixels, each game pixel a square block, and the browser scales it the rest of the
+  // way with smoothing, which blends only where two blocks meet.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const gap = 16;
-    const free = (width, height) =>
-      Math.max(1, Math.floor(Math.min(width * ratio / canvas.width, height * ratio / canvas.height)));
-    const height = window.innerHeight - 2 * gap;
-    const besideWidth = window.innerWidth - 3 * gap - side.offsetWidth;
-    const beside = besideWidth >= canvas.width;
+    const keys = keypad.offsetHeight > 0 ? keypad.offsetHeight + 8 : 0;
+    // The layout's own width, which on a phone is the device's even while something is wider.
+    const room = document.documentElement.clientWidth || window.innerWidth;
+    const narrow = room < source.width + 2 * gap;
+    page.classList.toggle('narrow', narrow);
+    const besideWidth = room - 3 * gap - side.offsetWidth;
+    const height = window.innerHeight - 2 * gap - keys;
+    const beside = !narrow && besideWidth >= source.width && height >= source.height;
     page.classList.toggle('stacked', !beside);
-    const scale = free(beside ? besideWidth : window.innerWidth - 2 * gap, height);
-    canvas.style.width = canvas.width * scale / ratio + 'px';
-    canvas.style.height = canvas.height * scale / ratio + 'px';
+    const width = narrow ? room : beside ? besideWidth : room - 2 * gap;
+    // In device pixels: the largest picture of 8:5 that fits, rounded to the nearest pixel.
+    let w = Math.max(1, Math.floor(width * ratio));
+    let h = Math.max(1, Math.floor(height * ratio));
+    if (narrow || w * source.height <= h * source.width) {
+      h = Math.max(1, Math.round(w * source.height / source.width));  // the width is the tighter
+    } else {
+      w = Math.max(1, Math.round(h * source.width / source.height));
+    }
+    const scale = Math.max(1, Math.min(Math.floor(w / source.width), Math.floor(h / source.height)));
+    canvas.style.width = w / ratio + 'px';
+    canvas.style.height = h / ratio + 'px';
+    if (scale !== whole || canvas.width !== source.width * scale) {
+      whole = scale;
+      canvas.width = source.width * scale;
+      canvas.height = source.height * scale;
+      show();
+    }
+  }
+
+  // The picture enlarged into the canvas, each game pixel a square block.
+  function show() {
+    context.imageSmoothingEnabled = false;
+    context.drawImage(source, 0, 0, canvas.width, canvas.height);
   }
 
   function focusScreen() {
@@ -86,7 +118,8 @@
     morbanePage: {
       present(rgba) {
         picture.data.set(rgba);
-        context.putImageData(picture, 0, 0);
+        sourceContext.putImageData(picture, 0, 0);
+        show();
       },
       requestFrame() {
         if (framePending) return;
@@ -132,6 +165,17 @@
     focusScreen();
   });
   againButton.addEventListener('click', () => location.reload());
+  // The keypad's keys go to the game as the keyboard's do (the key table of web_backend.cpp).
+  keypad.addEventListener('click', (event) => {
+    const button = event.target.closest('button');
+    if (!button || !ready) return;
+    if (button.hasAttribute('data-stop')) {
+      Module._morbane_press_stop();
+    } else {
+      Module.ccall('morbane_press_key', null, ['string', 'string'],
+                   [button.dataset.key, button.dataset.code]);
+    }
+  });
   languageButton.addEventListener('click', () => {
     const address = new URL(location.href);
     address.searchParams.set('lang', other);
@@ -142,9 +186,10 @@
   canvas.addEventListener('pointerdown', (event) => {
     if (!ready || event.button !== 0) return;
     const box = canvas.getBoundingClientRect();
-    const x = Math.floor((event.clientX - box.left) * canvas.width / box.width);
-    const y = Math.floor((event.clientY - box.top) * canvas.height / box.height);
-    if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height) return;
+    // The canvas holds the picture enlarged: its pixels are found in the picture's own size.
+    const x = Math.floor((event.clientX - box.left) * source.width / box.width);
+    const y = Math.floor((event.clientY - box.top) * source.height / box.height);
+    if (x < 0 || y < 0 || x >= source.width || y >= source.height) return;
     event.preventDefault();
     Module._morbane_press_pointer(x, y);
     focusScreen();

@@ -242,12 +242,14 @@ class WebBackend final : public Backend {
   double last_yield_ = 0;
 };
 
+// The page's one keyboard: its keys and those of its keypad.
+KeyTable g_keys;
+
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
   if (g_backend == nullptr) return EM_FALSE;
-  static KeyTable keys;
   const PageKey key{event->key,         event->code,         event->ctrlKey != 0,
                     event->altKey != 0, event->metaKey != 0, event->repeat != 0};
-  const KeyMeaning meaning = keys.Press(PressOf(key), key.key);
+  const KeyMeaning meaning = g_keys.Press(PressOf(key), key.key);
   // Keys the page has no use for stay the browser's (its own full screen and screenshots too).
   if (meaning.Empty() || meaning.host != HostKey::kNone) return EM_FALSE;
   g_backend->Take(meaning);
@@ -283,6 +285,15 @@ EMSCRIPTEN_KEEPALIVE void morbane_press_stop() {
 // A press of the mouse, a finger or a pen on picture pixel (x, y) of the screen.
 EMSCRIPTEN_KEEPALIVE void morbane_press_pointer(int x, int y) {
   if (morbane::g_backend != nullptr) morbane::g_backend->TakePress(x, y);
+}
+
+// A key of the page's keypad, named as a keydown names it (`key` as typed, `code` its place),
+// which goes to the game as the keyboard's does.
+EMSCRIPTEN_KEEPALIVE void morbane_press_key(const char* key, const char* code) {
+  if (morbane::g_backend == nullptr || key == nullptr || code == nullptr) return;
+  const morbane::PageKey press{key, code};
+  const morbane::KeyMeaning meaning = morbane::g_keys.Press(morbane::PressOf(press), press.key);
+  if (!meaning.Empty() && meaning.host == morbane::HostKey::kNone) morbane::g_backend->Take(meaning);
 }
 
 EMSCRIPTEN_KEEPALIVE const morbane::PageStatus* morbane_status() {

@@ -124,23 +124,27 @@ test('a whole run on the page matches the headless driver', async (t) => {
         scrollable: document.documentElement.scrollHeight > window.innerHeight,
         rendering: getComputedStyle(canvas).imageRendering,
         focused: document.activeElement === canvas,
+        held: [canvas.width, canvas.height],
         again: !document.getElementById('again').hidden,
       };
     });
-    // 1700 x 1000 leaves room for twice the screen beside the key map.
-    assert.equal(layout.width, 1280);
-    assert.equal(layout.height, 800);
-    assert.equal(layout.rendering, 'pixelated');
+    // 1700 x 1000 leaves 1382 pixels of width beside the key map: the screen fills them, held
+    // at twice its size and scaled the rest of the way with smoothing.
+    assert.equal(layout.width, 1382);
+    assert.equal(layout.height, 864);
+    assert.equal(layout.rendering, 'auto');
+    assert.deepEqual(layout.held, [1280, 800]);
     // The page is long enough that keys could have scrolled it.
     assert.ok(layout.scrollable);
     assert.ok(layout.focused);
     assert.ok(layout.again, 'no New run button after the end');
 
-    // Too narrow for the key map beside twice the screen: once, with the key map below.
+    // Too narrow for the key map beside the screen: the screen fills the width, the key map
+    // below.
     await page.setViewportSize({ width: 900, height: 700 });
     await page.waitForFunction(() => document.getElementById('page').classList.contains('stacked'));
     const width = await page.evaluate(() => document.getElementById('screen').getBoundingClientRect().width);
-    assert.equal(width, 640);
+    assert.equal(width, 868);
   });
 });
 

@@ -127,9 +127,10 @@ async function settle(page, typed, { ended = false, timeout = 20000 } = {}) {
   return state(page);
 }
 
-// The canvas as RGBA bytes, read back from the page.
+// The game's picture as RGBA bytes, read back from the page: 640 x 400 as the game draws it
+// (the screen's canvas shows it enlarged).
 const canvasPixels = async (page) => Buffer.from(await page.evaluate(() => {
-  const canvas = document.getElementById('screen');
+  const canvas = document.getElementById('picture');
   const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
   let text = '';
   for (let i = 0; i < data.length; i += 0x8000) {

@@ -1,0 +1,221 @@
+// The page on every screen in headless Chromium: the screen fills the room it has and stays sharp
+// (each game pixel one square block at the whole scale the canvas holds), the key map beside it or
+// below; on a phone the screen spans the width and a keypad below it plays a whole run by taps;
+// the favicon is the game's stone.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const path = require('path');
+const h = require('./harness');
+
+const CLOCK = { x0: 400, y0: 336, x1: 527, y1: 367 };
+
+// Where the screen, the key map and the keypad are, and how the canvas holds the picture: `held`
+// its own size, `blocks` the pixels of the canvas that are not the game pixel of their block.
+const layout = (page) => page.evaluate(() => {
+  const canvas = document.getElementById('screen');
+  const source = document.getElementById('picture');
+  const box = (element) => {
+    const r = element.getBoundingClientRect();
+    return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+  };
+  const whole = canvas.width / source.width;
+  const held = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  const game = source.getContext('2d').getImageData(0, 0, source.width, source.height).data;
+  let blocks = 0;
+  for (let y = 0; y < canvas.height; ++y) {
+    for (let x = 0; x < canvas.width; ++x) {
+      const i = 4 * (y * canvas.width + x);
+      const j = 4 * (Math.floor(y / whole) * source.width + Math.floor(x / whole));
+      if (held[i] !== game[j] || held[i + 1] !== game[j + 1] || held[i + 2] !== game[j + 2]) ++blocks;
+    }
+  }
+  const keypad = document.getElementById('keypad');
+  return {
+    viewport: { width: window.innerWidth, height: window.innerHeight, ratio: window.devicePixelRatio },
+    screen: box(canvas),
+    side: box(document.getElementById('side')),
+    stacked: document.getElementById('page').classList.contains('stacked'),
+    held: [canvas.width, canvas.height],
+    whole,
+    blocks,
+    rendering: getComputedStyle(canvas).imageRendering,
+    keypad: keypad.offsetHeight > 0 ? box(keypad) : null,
+    keys: [...keypad.querySelectorAll('button')].map((b) => ({ label: b.textContent, ...box(b) })),
+  };
+});
+
+// The screen's shape is 8:5 within one device pixel, and the canvas holds the picture at the
+// largest whole scale that fits the screen's device pixels, every block one game pixel.
+function assertSharp(l, label) {
+  const w = l.screen.width * l.viewport.ratio;
+  const h = l.screen.height * l.viewport.ratio;
+  assert.ok(Math.abs(w * 5 - h * 8) <= 8, `${label}: ${w} x ${h} is not 8:5`);
+  assert.ok(Number.isInteger(l.whole) && l.whole >= 1, `${label}: held at ${l.held}`);
+  assert.deepEqual(l.held, [640 * l.whole, 400 * l.whole]);
+  assert.equal(l.whole, Math.max(1, Math.floor(Math.min(w / 640, h / 400) + 1e-9)), label);
+  assert.equal(l.blocks, 0, `${label}: pixels of the canvas that are not their game pixel`);
+}
+
+test('the screen fills the room beside the key map, kept sharp', async (t) => {
+  const pictures = h.runHeadless(['shot @intro.png', 'stop'], 'screens-intro');
+  const site = await h.openSite();
+  t.after(() => site.close());
+  for (const [width, height] of [[1366, 768], [1400, 900]]) {
+    await t.test(`${width} x ${height}`, async () => {
+      const page = await site.browser.newPage({ viewport: { width, height } });
+      await page.goto(site.url);
+      await h.settle(page, 0);
+      const l = await layout(page);
+      // Larger than the screen's own size, within the window, the key map beside it.
+      assert.ok(l.screen.width > 640 && l.screen.height > 400, `${l.screen.width} x ${l.screen.height}`);
+      assert.ok(l.screen.right <= width && l.screen.bottom <= height, 'the screen leaves the window');
+      assert.ok(l.screen.height >= height - 2 * 16 - 1 || l.screen.right >= l.side.left - 16 - 1,
+                'the screen does not fill the room it has');
+      assert.equal(l.stacked, false);
+      assert.ok(l.side.left >= l.screen.right, 'the key map is not beside the screen');
+      assert.equal(l.keypad, null, 'a keypad without a touch screen');
+      assert.equal(l.rendering, 'auto');
+      assertSharp(l, `${width} x ${height}`);
+      const picture = h.differences(await h.canvasPixels(page), h.readPng(path.join(pictures, 'intro.png')));
+      assert.equal(picture.count, 0, `the picture differs, first ${picture.first}`);
+      await page.close();
+    });
+  }
+
+  await t.test('the favicon is the stone', async () => {
+    const page = await site.browser.newPage();
+    await page.goto(site.url);
+    const icon = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel="icon"]');
+      const response = await fetch(link.href);
+      const bitmap = await createImageBitmap(await response.blob());
+      const canvas = document.createElement('canvas');
+      canvas.width = bitmap.width;
+      canvas.height = bitmap.height;
+      const context = canvas.getContext('2d');
+      context.drawImage(bitmap, 0, 0);
+      const data = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+      const colours = new Set();
+      for (let i = 0; i < data.length; i += 4) {
+        colours.add(((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]).toString(16).padStart(6, '0'));
+      }
+      return { type: response.headers.get('content-type'), width: bitmap.width, height: bitmap.height,
+               corner: [...data.subarray(0, 3)], colours: [...colours].sort(), title: document.title };
+    });
+    assert.equal(icon.title, 'MORBANE');
+    assert.match(icon.type, /^image\/png/);
+    assert.deepEqual([icon.width, icon.height], [64, 64]);
+    // The board square's face around the stone's discs.
+    assert.deepEqual(icon.corner, [0xcc, 0xee, 0xdd]);
+    assert.ok(icon.colours.includes('eeeeaa') && icon.colours.includes('ffffcc'), icon.colours.join(' '));
+    await page.close();
+  });
+});
+
+// A whole run on the keypad, with the keys it sends and what the headless driver types for them.
+const KEY = {
+  Space: ' ', Enter: '\r', Backspace: '\b', Escape: '\x1b', NumpadDecimal: '.', NumpadSubtract: '-',
+  KeyY: 'Y', KeyN: 'N', KeyH: 'H',
+};
+for (let d = 0; d <= 9; ++d) KEY[`Numpad${d}`] = String(d);
+
+// Stage 1 of the 4-board at difficulty 1 (see e2e.test.js): every answer of the dialog on the
+// keypad, its editing keys, N to ask again, the key help, a pick and a roll, the give-up with its
+// replay, and the farewell.
+const TAPS = [
+  { name: 'title', keys: ['Space'] },
+  { name: 'board-size', keys: ['Space'] },
+  { name: 'edited', keys: ['NumpadDecimal', 'NumpadSubtract', 'Numpad8', 'Backspace', 'Backspace'] },
+  { name: 'board-size-confirm', keys: ['Backspace', 'Numpad4', 'Enter'] },
+  { name: 'asked-again', keys: ['KeyN'] },
+  { name: 'difficulty', keys: ['Numpad4', 'Enter', 'KeyY'] },
+  { name: 'difficulty-confirm', keys: ['Numpad1', 'Enter'] },
+  { name: 'stage-mode', keys: ['KeyY'] },
+  { name: 'stage-number', keys: ['Numpad2', 'Enter'] },
+  { name: 'stage-number-confirm', keys: ['Numpad1', 'Enter'] },
+  { name: 'start-position', keys: ['KeyY'], masks: [CLOCK] },
+  { name: 'help', keys: ['Escape'], masks: [CLOCK] },
+  { name: 'help-closed', keys: ['Numpad5'], masks: [CLOCK] },
+  { name: 'cursor-on-3-3', keys: ['Numpad6', 'Numpad2'], masks: [CLOCK] },
+  { name: 'pick', keys: ['Space'], masks: [CLOCK] },
+  { name: 'roll-over-4-4', keys: ['Numpad3'], masks: [CLOCK] },
+  { name: 'give-up', keys: ['KeyH'], masks: [CLOCK] },
+  { name: 'replay-1', keys: ['Space'], masks: [CLOCK] },
+  { name: 'replay-end', keys: ['Space'], masks: [CLOCK] },
+  { name: 'farewell', keys: ['Enter'], ended: true },
+];
+
+test('on a phone the screen spans the width and the keypad plays a whole run by taps', async (t) => {
+  const lines = [];
+  TAPS.forEach((step, i) => {
+    for (const code of step.keys) lines.push(h.scriptLine(KEY[code]));
+    if (i + 1 < TAPS.length) lines.push(`shot @${step.name}.png`);
+  });
+  const pictures = h.runHeadless(lines, 'phone');
+  const site = await h.openSite();
+  t.after(() => site.close());
+  const context = await site.browser.newContext({
+    viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+  });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(site.url);
+  await h.settle(page, 0);
+
+  await t.test('the page', async () => {
+    assert.equal(await page.evaluate(() => matchMedia('(pointer: coarse)').matches), true);
+    const l = await layout(page);
+    assert.ok(Math.abs(l.screen.left) < 0.5 && Math.abs(l.screen.width - 390) < 0.5,
+              `the screen spans ${l.screen.left} to ${l.screen.right} of 390`);
+    assert.ok(l.screen.right <= 390.5, 'the page scrolls sideways');
+    assertSharp(l, 'the phone');
+    assert.ok(l.keypad, 'no keypad on a touch screen');
+    assert.ok(l.keypad.top >= l.screen.bottom, 'the keypad is not below the screen');
+    assert.ok(l.keypad.bottom <= 844, 'the keypad is not in view');
+    assert.deepEqual(l.keys.map((k) => k.label),
+                     ['7', '8', '9', 'ESC', 'STOP', '4', '5', '6', 'Y', 'N', '1', '2', '3', 'H', '\u232b',
+                      '0', '.', '-', 'Space', '\u23ce']);
+    for (const key of l.keys) {
+      assert.ok(key.width >= 44 && key.height >= 44, `${key.label}: ${key.width} x ${key.height}`);
+      assert.ok(key.left >= 0 && key.right <= 390, `${key.label} is not in view`);
+    }
+  });
+
+  let typed = 0;
+  for (const step of TAPS) {
+    await t.test(step.name, async () => {
+      for (const code of step.keys) await page.tap(`#keypad button[data-code="${code}"]`);
+      typed += step.keys.length;
+      await h.settle(page, typed, { ended: step.ended });
+      const file = path.join(pictures, step.ended ? 'final.png' : `${step.name}.png`);
+      const { count, first } = h.differences(await h.canvasPixels(page), h.readPng(file), step);
+      assert.equal(count, 0, `${step.name}: ${count} pixels differ, first ${first}`);
+    });
+  }
+  await t.test('the end', async () => {
+    const end = await h.state(page);
+    assert.equal(end.status, 0);
+    assert.equal(end.stops, 0);
+    assert.deepEqual(errors, []);
+  });
+});
+
+test('the keypad\'s STOP ends the game at once', async (t) => {
+  const pictures = h.runHeadless(['stop'], 'phone-stop');
+  const site = await h.openSite();
+  t.after(() => site.close());
+  const context = await site.browser.newContext({
+    viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
+  });
+  const page = await context.newPage();
+  await page.goto(site.url);
+  await h.settle(page, 0);
+  await page.tap('#keypad button[data-stop]');
+  const end = await h.settle(page, 0, { ended: true });
+  assert.equal(end.stops, 1);
+  const { count, first } = h.differences(await h.canvasPixels(page), h.readPng(path.join(pictures, 'final.png')));
+  assert.equal(count, 0, `first ${first}`);
+});
