@@ -122,8 +122,9 @@ const KEY = {
 for (let d = 0; d <= 9; ++d) KEY[`Numpad${d}`] = String(d);
 
 // Stage 1 of the 4-board at difficulty 1 (see e2e.test.js): every answer of the dialog on the
-// keypad, its editing keys, N to ask again, the key help, a pick and a roll, the give-up with its
-// replay, and the farewell.
+// keypad, its editing keys, N to ask again, the key help, the cursor moved on the keypad, a pick
+// and a roll by taps on the screen, the give-up with its replay, and the farewell.
+const middle = (x, y) => [115 + 30 * x, 155 + 30 * y];  // of square (x, y), in the picture
 const TAPS = [
   { name: 'title', keys: ['Space'] },
   { name: 'board-size', keys: ['Space'] },
@@ -138,9 +139,9 @@ const TAPS = [
   { name: 'start-position', keys: ['KeyY'], masks: [CLOCK] },
   { name: 'help', keys: ['Escape'], masks: [CLOCK] },
   { name: 'help-closed', keys: ['Numpad5'], masks: [CLOCK] },
-  { name: 'cursor-on-3-3', keys: ['Numpad6', 'Numpad2'], masks: [CLOCK] },
-  { name: 'pick', keys: ['Space'], masks: [CLOCK] },
-  { name: 'roll-over-4-4', keys: ['Numpad3'], masks: [CLOCK] },
+  { name: 'cursor-moved', keys: ['Numpad6', 'Numpad2', 'Numpad4', 'Numpad8'], masks: [CLOCK] },
+  { name: 'pick', keys: [], taps: [middle(3, 3)], masks: [CLOCK] },
+  { name: 'roll-over-4-4', keys: [], taps: [middle(5, 5)], masks: [CLOCK] },
   { name: 'give-up', keys: ['KeyH'], masks: [CLOCK] },
   { name: 'replay-1', keys: ['Space'], masks: [CLOCK] },
   { name: 'replay-end', keys: ['Space'], masks: [CLOCK] },
@@ -150,6 +151,7 @@ const TAPS = [
 test('on a phone the screen spans the width and the keypad plays a whole run by taps', async (t) => {
   const lines = [];
   TAPS.forEach((step, i) => {
+    for (const [x, y] of step.taps || []) lines.push(`click ${x} ${y}`);
     for (const code of step.keys) lines.push(h.scriptLine(KEY[code]));
     if (i + 1 < TAPS.length) lines.push(`shot @${step.name}.png`);
   });
@@ -187,8 +189,16 @@ test('on a phone the screen spans the width and the keypad plays a whole run by 
   let typed = 0;
   for (const step of TAPS) {
     await t.test(step.name, async () => {
+      const screen = await page.evaluate(() => {
+        const box = document.getElementById('screen').getBoundingClientRect();
+        return { left: box.left, top: box.top, width: box.width, height: box.height };
+      });
+      for (const [x, y] of step.taps || []) {
+        await page.touchscreen.tap(screen.left + (x + 0.5) * screen.width / h.WIDTH,
+                                   screen.top + (y + 0.5) * screen.height / h.HEIGHT);
+      }
       for (const code of step.keys) await page.tap(`#keypad button[data-code="${code}"]`);
-      typed += step.keys.length;
+      typed += (step.taps || []).length + step.keys.length;
       await h.settle(page, typed, { ended: step.ended });
       const file = path.join(pictures, step.ended ? 'final.png' : `${step.name}.png`);
       const { count, first } = h.differences(await h.canvasPixels(page), h.readPng(file), step);
