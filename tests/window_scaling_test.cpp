@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host/core/icon.h"
+#include "host/sdl/sharp_scale.h"
 #include "host/sdl/window_geometry.h"
 #include "tests/child_process.h"
 #include "tests/desktop.h"
@@ -275,6 +277,77 @@ int LitOutside(const Capture& capture, const PictureRect& place) {
       if (!inside && capture.At(x, y) != 0) ++count;
     }
   return count;
+}
+
+// A screen of random colours, the hardest for a scaling to keep in place.
+e2e::Screen Noise(unsigned seed) {
+  std::mt19937 random(seed);
+  e2e::Screen screen;
+  screen.pixels.resize(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
+  for (e2e::Colour& c : screen.pixels) c = random() & 0xFFFFFF;
+  return screen;
+}
+
+// The picture of `screen` drawn whole by SharpScale, as a capture of a display of its size.
+Capture DrawnWhole(const SharpScale& scale, const e2e::Screen& screen, const PictureRect& place) {
+  std::vector<std::uint32_t> words(static_cast<std::size_t>(place.w) * place.h, 0xDEADBEEF);
+  scale.Draw(screen.pixels.data(), {0, 0, place.w, place.h}, words.data(), place.w);
+  Capture capture{place.w, place.h, {}};
+  for (const std::uint32_t word : words) {
+    capture.rgb.push_back(static_cast<std::uint8_t>(word >> 16));
+    capture.rgb.push_back(static_cast<std::uint8_t>(word >> 8));
+    capture.rgb.push_back(static_cast<std::uint8_t>(word));
+  }
+  return capture;
+}
+
+// The window's own image is drawn by SharpScale, in parts: every pixel in place as the check of
+// the window in full screen sees it, and a changed part of the screen drawn again alone gives
+// the same picture as drawing it all again.
+TEST(WindowScalingTest, WindowImageIsScaledSharpAndChangedPartsAlone) {
+  const e2e::Screen before = Noise(1);
+  for (const auto& [w, h] : std::vector<std::pair<int, int>>{
+           {1366, 768}, {1920, 1080}, {700, 437}, {1283, 802}, {400, 250}}) {
+    SCOPED_TRACE(::testing::Message() << w << "x" << h);
+    const FitPlacement fit = FitPicture(w, h);
+    PictureRect place = fit.place;
+    SharpScale scale;
+    scale.Resize(fit);
+    const Capture whole = DrawnWhole(scale, before, place);
+    place.x = place.y = 0;
+    std::string first;
+    if (w >= kScreenWidth) {
+      EXPECT_EQ((Reference{before, fit.whole, place}.Misplaced(whole, &first)), 0) << first;
+    }
+    std::mt19937 random(7);
+    for (int change = 0; change < 6; ++change) {
+      ScreenRect changed{static_cast<int>(random() % kScreenWidth),
+                         static_cast<int>(random() % kScreenHeight),
+                         1 + static_cast<int>(random() % 90), 1 + static_cast<int>(random() % 60)};
+      changed.w = std::min(changed.w, kScreenWidth - changed.x);
+      changed.h = std::min(changed.h, kScreenHeight - changed.y);
+      e2e::Screen after = before;
+      for (int y = changed.y; y < changed.y + changed.h; ++y)
+        for (int x = changed.x; x < changed.x + changed.w; ++x)
+          after.pixels[y * kScreenWidth + x] ^= 0x808080;
+      // The old picture, its touched part drawn from the new screen.
+      std::vector<std::uint32_t> words(static_cast<std::size_t>(place.w) * place.h);
+      scale.Draw(before.pixels.data(), {0, 0, place.w, place.h}, words.data(), place.w);
+      const PictureRect touched = scale.Touched(changed);
+      ASSERT_GT(touched.w, 0);
+      ASSERT_GT(touched.h, 0);
+      scale.Draw(after.pixels.data(), touched, words.data(), place.w);
+      std::vector<std::uint32_t> all(words.size());
+      scale.Draw(after.pixels.data(), {0, 0, place.w, place.h}, all.data(), place.w);
+      int differ = 0;
+      for (std::size_t i = 0; i < all.size(); ++i) differ += all[i] != words[i];
+      EXPECT_EQ(differ, 0) << "after a change at " << changed.x << "," << changed.y << " "
+                           << changed.w << "x" << changed.h;
+      // Only pixels near the change are touched.
+      EXPECT_LE(touched.w, (changed.w + 2) * place.w / kScreenWidth + 2);
+      EXPECT_LE(touched.h, (changed.h + 2) * place.h / kScreenHeight + 2);
+    }
+  }
 }
 
 // The game played to stage 1 of the 4 x 4 board at difficulty 1 with a stone picked and its

@@ -487,12 +487,12 @@ class SdlBackend final : public Backend {
     shown_w_ = out->w;
     shown_h_ = out->h;
     if (picture_.Smooths(fit)) {
-      if (!picture_.DrawInto(video_.frame, out, changed, redraw_ || fresh)) return;
-      const SDL_Rect target{place.x, place.y, place.w, place.h};
+      SDL_Rect sent{};
+      if (!picture_.DrawInto(video_.frame, out, changed, redraw_ || fresh, &sent)) return;
       if (redraw_ || fresh)
         SDL_UpdateWindowSurface(video_.window);
-      else
-        SDL_UpdateWindowSurfaceRects(video_.window, &target, 1);
+      else if (sent.w > 0 && sent.h > 0)
+        SDL_UpdateWindowSurfaceRects(video_.window, &sent, 1);
       return;
     }
     if (redraw_ || fresh || !whole_scale) {

@@ -1,6 +1,7 @@
 // The screen drawn sharp at any size: a whole scale first, the rest with linear filtering.
 #include "host/sdl/sharp_picture.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace morbane {
@@ -53,10 +54,29 @@ void SharpPicture::Draw(SDL_Renderer* renderer, SDL_Texture* screen, int w, int 
 }
 
 bool SharpPicture::DrawInto(SDL_Surface* frame, SDL_Surface* out, const ScreenRect& changed,
-                            bool again) {
+                            bool again, SDL_Rect* sent) {
   placement_ = Place(out->w, out->h);
   SDL_Rect target = RectOf(placement_.place);
+  *sent = target;
   if (again) SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+  // A window image of 0xRRGGBB words, as X11 and most others give: only the pixels that blend a
+  // changed one are drawn again.
+  const Uint32 format = out->format->format;
+  if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+    scale_.Resize(placement_);
+    const PictureRect& place = placement_.place;
+    const PictureRect area = again ? PictureRect{0, 0, place.w, place.h} : scale_.Touched(changed);
+    *sent = {place.x + area.x, place.y + area.y, area.w, area.h};
+    if (area.w <= 0 || area.h <= 0) return true;
+    if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return false;
+    auto* corner =
+        reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(out->pixels) + place.y * out->pitch) +
+        place.x;
+    scale_.Draw(static_cast<const Rgb*>(frame->pixels), area, corner, out->pitch / 4,
+                format == SDL_PIXELFORMAT_ARGB8888 ? 0xFF000000u : 0u);
+    if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+    return true;
+  }
   // The surface of the whole scale has the window image's own format, which linear scaling
   // needs.
   if (!failed_ && (surface_ == nullptr || whole_ != placement_.whole ||

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include "console/screen_model.h"
+#include "host/sdl/sharp_scale.h"
 #include "host/sdl/window_geometry.h"
 
 namespace morbane {
@@ -30,11 +31,12 @@ class SharpPicture {
   // pixels and already cleared to black. `changed`: the screen texture has new pixels since the
   // last call.
   void Draw(SDL_Renderer* renderer, SDL_Texture* screen, int w, int h, bool changed);
-  // Draws `frame` (the screen, 640 x 400) into the window's image `out`, for a placement that
-  // Smooths: `changed` is the part of the screen that changed since the last call, `again`
-  // whether all of `out` is to be drawn, black around the picture. False when nothing could be
-  // drawn.
-  bool DrawInto(SDL_Surface* frame, SDL_Surface* out, const ScreenRect& changed, bool again);
+  // Draws `frame` (the screen, 640 x 400 0xRRGGBB words) into the window's image `out`, for a
+  // placement that Smooths: `changed` is the part of the screen that changed since the last
+  // call, `again` whether all of `out` is to be drawn, black around the picture. `sent` gets the
+  // part of `out` that was drawn (empty for none). False when nothing could be drawn.
+  bool DrawInto(SDL_Surface* frame, SDL_Surface* out, const ScreenRect& changed, bool again,
+                SDL_Rect* sent);
   // The renderer has lost what its textures held (a lost render target or device).
   void Lost() { stale_ = true; }
   // Where the last picture went, in the output's pixels.
@@ -44,7 +46,8 @@ class SharpPicture {
   bool whole_scales_only_;
   FitPlacement placement_;
   SDL_Texture* texture_ = nullptr;  // the screen at its whole scale, for the renderer
-  SDL_Surface* surface_ = nullptr;  // the same for the window's image
+  SharpScale scale_;                // the window's image of four bytes a pixel, part by part
+  SDL_Surface* surface_ = nullptr;  // the screen at its whole scale for other window images
   int whole_ = 0;                   // the scale that texture_ or surface_ holds
   bool stale_ = true;
   bool failed_ = false;  // nothing of the whole scale can be made: the screen is scaled at once
