@@ -48,6 +48,10 @@ set(MORBANE_CORE_SOURCES
 set(MORBANE_HOST_SOURCES
   ${MORBANE_CORE_SOURCES}
   host/options.cpp
+  host/core/quick_start.cpp
+  host/core/recorder.cpp
+  host/core/replay.cpp
+  host/core/run_summary.cpp
   host/headless/script.cpp
   host/headless/headless_backend.cpp
   host/png_writer.cpp

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "console/console.h"
+#include "flow/run_record.h"
 #include "flow/setup.h"
 #include "flow/texts.h"
 #include "puzzle/board.h"
@@ -15,6 +16,7 @@ namespace morbane {
 
 void GiveUp() {
   Console& con = Con();
+  Record.StageEnding = RunRecord::Ending::kGivenUp;
   // Back to the start position, every square of the active square redrawn.
   ShowStartPosition();
   con.SoundBell();
@@ -52,6 +54,7 @@ void GiveUp() {
 
 void StageEnd() {
   Console& con = Con();
+  Record.StageEnding = RunRecord::Ending::kSolved;
   ClearMessageArea();
   con.PlaceCursor(5, 33);
   con.PrintText(Text(kCompleteMessage), true);

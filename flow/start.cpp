@@ -3,6 +3,7 @@
 
 #include "console/console.h"
 #include "flow/intro.h"
+#include "flow/run_record.h"
 #include "flow/setup.h"
 #include "flow/texts.h"
 #include "play/history.h"
@@ -13,10 +14,13 @@
 
 namespace morbane {
 
+RunRecord Record;
+
 void RunGame() {
   Console& con = Con();
   ClearHistory();  // a run starts with no roll to take back and nothing counted
   con.SetReentryMessage(Text(kReentryMessage));
+  Record = RunRecord{};
   con.SetStopHandler(ForcedQuit);
   con.StopTrapOn();
   PrepareScreen();
@@ -39,7 +43,8 @@ void RunGame() {
   con.PlaceCursor(22, 51);
   con.PrintText(Text(kStartLabel), false);
   con.SetTextColour(6);
-  con.PrintText(con.ClockText() + "  ", true);
+  Record.StartClock = con.ClockText();
+  con.PrintText(Record.StartClock + "  ", true);
   con.SetTextColour(7);
 
   FillLamp(G.CursorX, G.CursorY, 4);
@@ -57,6 +62,7 @@ void PrepareScreen() {
 
 void ForcedQuit() {
   Console& con = Con();
+  Record.StageEnding = RunRecord::Ending::kStopped;
   con.StopTrapHold();
   con.ClearScreen();
   con.ResetPalette();

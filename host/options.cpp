@@ -47,17 +47,22 @@ std::string ReadLanguage(const std::vector<std::string>& args, std::size_t* i, b
 }  // namespace
 
 const char* const kHeadlessUsage =
-    "usage: morbane --headless SCRIPT [--screenshot OUT.png] [--text OUT.txt]";
+    "usage: morbane --headless SCRIPT [--screenshot OUT.png] [--text OUT.txt] [--stage N-S-D]";
 
 void PrintUsage(std::FILE* out) {
   std::fputs(
       "usage: morbane [--scale N] [--fullscreen]\n"
-      "               [--integer]     play in a window; N is the whole scale of the screen\n"
+      "               [--integer] [--stage N-S-D] [--record FILE | --replay FILE]\n"
+      "                               play in a window; N is the whole scale of the screen\n"
       "                               it opens at (1 to 16, 640 x 400 pixels each); the\n"
       "                               screen fills the window, kept sharp, or with --integer\n"
       "                               stays at whole scales; F11 or Alt+Return switches full\n"
-      "                               screen, Print Screen or F12 saves a picture\n"
-      "       morbane --headless SCRIPT [--screenshot OUT.png] [--text OUT.txt]\n"
+      "                               screen, Print Screen or F12 saves a picture, F2 starts\n"
+      "                               a new run; --stage starts in play on stage number N,\n"
+      "                               board size S, difficulty D (as the stage line shows\n"
+      "                               it); --record writes the run to a new FILE as a key\n"
+      "                               script, --replay plays one first\n"
+      "       morbane --headless SCRIPT [--screenshot OUT.png] [--text OUT.txt] [--stage N-S-D]\n"
       "                               play a key script without a window (SCRIPT may be -)\n"
       "       morbane ... --language ja|en\n"
       "                               with either of them: the game's texts in its own\n"
@@ -89,6 +94,12 @@ ParsedOptions ParseHeadlessOptions(const std::vector<std::string>& args) {
     } else if (arg == "--language") {
       const std::string why = ReadLanguage(args, &i, &have_language, &parsed.options.language);
       if (!why.empty()) return Refuse(why + "; " + kHeadlessUsage);
+    } else if (arg == "--stage") {
+      if (headless.stage) return Refuse("--stage is given twice");
+      if (i + 1 == args.size()) return Refuse("--stage needs a stage, such as 983-6-3");
+      std::string why;
+      headless.stage = ParseStagePreset(args[++i], &why);
+      if (!headless.stage) return Refuse(why);
     } else if (arg.size() > 1 && arg[0] == '-') {
       return Refuse("unknown option " + arg + "; " + kHeadlessUsage);
     } else if (have_script) {
@@ -131,12 +142,27 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--integer") {
       if (window.integer) return refuse("--integer is given twice");
       window.integer = true;
+    } else if (arg == "--stage") {
+      if (window.stage) return refuse("--stage is given twice");
+      if (i + 1 == args.size()) return refuse("--stage needs a stage, such as 983-6-3");
+      std::string why;
+      window.stage = ParseStagePreset(args[++i], &why);
+      if (!window.stage) return Refuse(why);
+    } else if (arg == "--record" || arg == "--replay") {
+      std::string& file = arg == "--record" ? window.record : window.replay;
+      if (!file.empty()) return refuse(arg + " is given twice");
+      if (i + 1 == args.size() || args[i + 1].empty()) return refuse(arg + " needs a file name");
+      file = args[++i];
     } else if (arg == "--headless") {
       return refuse("--headless must come first");
     } else {
       return refuse("unknown option '" + arg + "'");
     }
   }
+  if (!window.record.empty() && !window.replay.empty())
+    return Refuse("--record and --replay cannot go together (try --help)");
+  if (window.stage && !window.replay.empty())
+    return Refuse("--stage and --replay cannot go together: the script starts the run");
   return parsed;
 }
 

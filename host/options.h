@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "flow/texts.h"
+#include "host/core/quick_start.h"
 
 namespace morbane {
 
@@ -14,6 +16,9 @@ struct WindowOptions {
   int scale = 0;            // the whole scale of the screen in the window; 0: the largest that fits
   bool fullscreen = false;  // start in full screen
   bool integer = false;     // whole scales only, black around, instead of filling the window
+  std::optional<StagePreset> stage;  // --stage: the first run starts in play on this stage
+  std::string record;                // --record: the first run is written to this new file
+  std::string replay;                // --replay: the first run plays this script first
 };
 
 // What the headless driver runs and where it writes the final screen.
@@ -21,6 +26,7 @@ struct HeadlessOptions {
   std::string script;      // the key script; "-" is standard input
   std::string screenshot;  // the final screen as PNG, when not empty
   std::string text;        // the final text layer, when not empty
+  std::optional<StagePreset> stage;  // --stage: the run starts in play on this stage
 };
 
 struct Options {

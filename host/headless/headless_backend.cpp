@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 
+#include "host/core/quick_start.h"
 #include "host/png_writer.h"
 #include "host/run.h"
 
@@ -146,7 +147,13 @@ int RunHeadlessScript(const HeadlessOptions& options, void (*game)(), std::ostre
 
   ScreenModel screen;
   HeadlessBackend backend(screen, std::move(script.events));
-  int status = RunOnBackend(screen, backend, game, errors);
+  int status = 0;
+  if (options.stage) {
+    QuickStartBackend quick_start(backend, *options.stage);
+    status = RunOnBackend(screen, quick_start, game, errors);
+  } else {
+    status = RunOnBackend(screen, backend, game, errors);
+  }
   if (backend.OutputFailed()) return 1;
 
   std::string error;

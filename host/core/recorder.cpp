@@ -1,0 +1,318 @@
+// The recorder: the run's reads, keys, STOP presses and clock readings as a driver's script.
+#include "host/core/recorder.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "console/console.h"
+#include "console/sjis.h"
+#include "host/headless/script.h"
+
+namespace morbane {
+namespace {
+
+constexpr double kSecondsPerDay = 86400.0;
+
+// The key's name in a `key` line, or nullptr when it is typed with `type`.
+const char* KeyName(const std::string& key) {
+  if (key == " ") return "Space";
+  if (key == "\r") return "Return";
+  if (key == "\x1b") return "Escape";
+  if (key == "\b") return "Backspace";
+  return nullptr;
+}
+
+// The key as a `type` line writes it, when the driver reads it back as the same key.
+std::optional<std::string> Typed(const std::string& key) {
+  const auto first = static_cast<unsigned char>(key[0]);
+  if (key.size() == 1 && (first <= 0x20 || first == 0x7F)) return std::nullopt;
+  std::string utf8 = Utf8FromSjis(key);
+  const std::vector<std::string> back = KeysFromText(utf8);
+  if (back.size() != 1 || back[0] != key) return std::nullopt;
+  return utf8;
+}
+
+// The whole second that a time of day shows, 0..86399.
+long ShownSecond(double seconds_of_day) {
+  const std::string text = FormatClock(seconds_of_day);
+  return std::stol(text.substr(0, 2)) * 3600 + std::stol(text.substr(3, 2)) * 60 +
+         std::stol(text.substr(6, 2));
+}
+
+std::string ClockLine(long second) {
+  const std::string text = FormatClock(static_cast<double>(second));
+  return "clock " + text;
+}
+
+}  // namespace
+
+// ---- The script file ------------------------------------------------------------------------
+
+std::optional<ScriptFile> ScriptFile::Create(const std::string& path, std::string* error) {
+  errno = 0;
+  // "x": created here or not at all, so that neither a file nor a link already there is taken.
+  std::FILE* file = std::fopen(path.c_str(), "wbx");
+  if (file == nullptr) {
+    if (error != nullptr)
+      *error = errno == EEXIST ? "cannot record into " + path + ": the file exists already"
+                               : "cannot record into " + path + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  return ScriptFile(file, path);
+}
+
+ScriptFile::ScriptFile(ScriptFile&& other) noexcept
+    : file_(std::exchange(other.file_, nullptr)), path_(std::move(other.path_)), ok_(other.ok_) {}
+
+ScriptFile::~ScriptFile() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+void ScriptFile::Write(std::string_view lines) {
+  if (file_ == nullptr || !ok_) return;
+  ok_ =
+      std::fwrite(lines.data(), 1, lines.size(), file_) == lines.size() && std::fflush(file_) == 0;
+  if (!ok_)
+    std::fprintf(stderr, "morbane: cannot write the record %s: %s\n", path_.c_str(),
+                 std::strerror(errno));
+}
+
+double SteadyMilliseconds() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// ---- The recorder ---------------------------------------------------------------------------
+
+// Passes everything on to the game's sink, noting it; keys that come while time is spent are
+// held for the next read instead.
+class RecordingBackend::Tap final : public InputSink {
+ public:
+  Tap(RecordingBackend& recorder, InputSink& sink, bool spending)
+      : recorder_(recorder), sink_(sink), spending_(spending) {}
+  void PushKey(std::string character) override {
+    if (character.empty()) return;
+    if (spending_) {
+      recorder_.held_.push_back({false, std::move(character)});
+      return;
+    }
+    recorder_.read_.inputs.push_back({false, character});
+    sink_.PushKey(std::move(character));
+  }
+  void PressStop() override {
+    if (spending_)
+      recorder_.stop_while_spending_ = true;
+    else
+      recorder_.read_.inputs.push_back({true, ""});
+    sink_.PressStop();
+  }
+
+ private:
+  RecordingBackend& recorder_;
+  InputSink& sink_;
+  bool spending_;
+};
+
+RecordingBackend::RecordingBackend(Backend& inner, ScriptOut& out, std::function<double()> real_ms)
+    : inner_(inner), out_(out), real_ms_(std::move(real_ms)) {
+  const long start = ShownSecond(inner_.SecondsOfDay());
+  clock_base_ = static_cast<double>(start);
+  pending_ =
+      "# MORBANE: a run recorded in the window (morbane --record). Play it again with\n"
+      "# morbane --headless FILE, or in the window with morbane --replay FILE.\n";
+  read_.before.push_back(ClockLine(start));
+}
+
+double RecordingBackend::DriverClock() const {
+  // The driver's own arithmetic, so that the time comes out the same to the last bit.
+  const double t = clock_base_ + (virtual_ms_ - clock_set_ms_) / 1000.0;
+  const double wrapped = std::fmod(t, kSecondsPerDay);
+  return wrapped < kSecondsPerDay ? wrapped : 0.0;
+}
+
+std::vector<std::string> RecordingBackend::LinesOf(const std::vector<Input>& inputs) {
+  std::vector<std::string> lines;
+  enum class Open { kNone, kType, kKey } open = Open::kNone;
+  for (const Input& input : inputs) {
+    if (input.stop) {
+      lines.push_back("stop");
+      open = Open::kNone;
+      continue;
+    }
+    if (const char* name = KeyName(input.key)) {
+      if (open == Open::kKey) {
+        lines.back() += std::string(" ") + name;
+      } else {
+        lines.push_back(std::string("key ") + name);
+        open = Open::kKey;
+      }
+      continue;
+    }
+    const std::optional<std::string> typed = Typed(input.key);
+    if (!typed) {
+      // The window hands over no such key; should one come, the script says so.
+      lines.push_back("# a key that no script line can type was handed over here");
+      open = Open::kNone;
+      continue;
+    }
+    if (open == Open::kType) {
+      lines.back() += *typed;
+    } else {
+      lines.push_back("type " + *typed);
+      open = Open::kType;
+    }
+  }
+  return lines;
+}
+
+void RecordingBackend::FinishRead() {
+  Read& read = read_;
+  if (read.waiting) return;  // nothing came; it is written when the wait ends with input
+  const bool empty = read.started && read.inputs.empty();
+  if (empty && read.before.empty()) {
+    ++idle_;
+    return;
+  }
+  IdleLines(idle_);
+  idle_ = 0;
+  for (const std::string& line : read.before) pending_ += line + "\n";
+  if (empty) {
+    idle_ = 1;  // this read starts the next run of idle reads, after its lines
+    return;
+  }
+  IdleLines(read.pace);
+  for (const std::string& line : LinesOf(read.inputs)) pending_ += line + "\n";
+}
+
+void RecordingBackend::IdleLines(std::int64_t count) {
+  while (count > 0) {
+    const std::int64_t part = std::min(count, kMaxIdleCount);
+    pending_ += "idle " + std::to_string(part) + "\n";
+    count -= part;
+  }
+}
+
+void RecordingBackend::Flush() {
+  if (pending_.empty()) return;
+  out_.Write(pending_);
+  pending_.clear();
+}
+
+void RecordingBackend::BeginRead(bool wait) {
+  const bool goes_on = read_.started && read_.waiting && wait;
+  if (!goes_on) {
+    FinishRead();
+    Flush();
+    read_ = Read{};
+    read_.started = true;
+    read_.virtual_ms = virtual_ms_;
+    read_.wait_began = real_ms_();
+    anchor_fixed_ = false;
+  }
+  read_.waiting = wait;
+}
+
+void RecordingBackend::GatherInput(InputSink& sink, bool wait) {
+  BeginRead(wait);
+  after_empty_read_ = false;
+  // A STOP press that came while time was spent reached the game at once; should the game
+  // read again all the same, the driver hands it over here.
+  if (stop_while_spending_) {
+    stop_while_spending_ = false;
+    read_.inputs.push_back({true, ""});
+  }
+  // Keys that came while time was spent, in the order they came.
+  for (Input& input : held_) {
+    read_.inputs.push_back(input);
+    sink.PushKey(std::move(input.key));
+  }
+  held_.clear();
+  Tap tap(*this, sink, false);
+  in_read_ = true;
+  inner_.GatherInput(tap, wait && read_.inputs.empty());
+  in_read_ = false;
+  if (read_.inputs.empty()) {
+    after_empty_read_ = !wait;
+    return;
+  }
+  if (read_.waiting) {
+    const double waited = real_ms_() - read_.wait_began;
+    read_.pace = waited >= 1 ? static_cast<std::int64_t>(std::llround(waited)) : 0;
+    read_.waiting = false;
+  }
+}
+
+void RecordingBackend::SpendTime(double ms, InputSink& sink) {
+  if (ms > 0) virtual_ms_ += ms;
+  spending_for_poll_ = std::exchange(after_empty_read_, false);
+  Tap tap(*this, sink, true);
+  inner_.SpendTime(ms, tap);
+  spending_for_poll_ = false;
+}
+
+double RecordingBackend::SecondsOfDay() {
+  const double real = inner_.SecondsOfDay();
+  const long shown = ShownSecond(real);
+  if (ShownSecond(DriverClock()) == shown) {
+    anchor_fixed_ = true;
+    return real;
+  }
+  if (!anchor_fixed_) {
+    // A clock line at the open read: the driver's time there, plus the virtual time spent
+    // since, shows the same second as this reading.
+    const double since = (virtual_ms_ - read_.virtual_ms) / 1000.0;
+    const double saved_base = clock_base_, saved_set = clock_set_ms_;
+    const long first = static_cast<long>(std::ceil(static_cast<double>(shown) - 0.5 - since));
+    for (const long candidate : {first, first - 1, first + 1}) {
+      const long second = ((candidate % 86400) + 86400) % 86400;
+      clock_base_ = static_cast<double>(second);
+      clock_set_ms_ = read_.virtual_ms;
+      if (ShownSecond(DriverClock()) == shown) {
+        // A clock line already there gives way to this one.
+        std::erase_if(read_.before,
+                      [](const std::string& line) { return line.rfind("clock ", 0) == 0; });
+        read_.before.push_back(ClockLine(second));
+        anchor_fixed_ = true;
+        return real;
+      }
+    }
+    clock_base_ = saved_base;
+    clock_set_ms_ = saved_set;
+  }
+  // The driver cannot show this second here: the game gets the time the driver will give.
+  anchor_fixed_ = true;
+  return DriverClock();
+}
+
+void RecordingBackend::NoteScreenSaved(const std::string& name) {
+  // During a read, and while the time of a poll that found nothing is spent, the screen is
+  // the one the driver shows at that read; in any other pause it has changed since the read.
+  if (in_read_ || spending_for_poll_)
+    read_.before.push_back("# shot " + name);
+  else
+    read_.before.push_back("# " + name +
+                           " was saved in a pause, which no read of the script shows");
+}
+
+void RecordingBackend::ProgramEnded(int status) {
+  if (stop_while_spending_) {
+    // The STOP press acted at once; the driver hands it over at the next read, and a Return
+    // ends that read should the game be waiting for a key or a line there.
+    BeginRead(false);
+    read_.inputs.push_back({true, ""});
+    read_.inputs.push_back({false, "\r"});
+    stop_while_spending_ = false;
+  }
+  read_.waiting = false;
+  FinishRead();
+  IdleLines(idle_);
+  idle_ = 0;
+  pending_ += "# the run ended here, with exit status " + std::to_string(status) + "\n";
+  Flush();
+  inner_.ProgramEnded(status);
+}
+
+}  // namespace morbane

@@ -1,0 +1,83 @@
+// The summary line of a run.
+#include "host/core/run_summary.h"
+
+#include <cstdio>
+
+#include "console/console.h"
+#include "console/number_format.h"
+#include "console/sjis.h"
+#include "flow/run_record.h"
+#include "play/history.h"
+#include "puzzle/board.h"
+
+namespace morbane {
+namespace {
+
+int SecondsOf(const std::string& clock) {
+  int h = 0, m = 0, s = 0;
+  if (std::sscanf(clock.c_str(), "%d:%d:%d", &h, &m, &s) != 3) return 0;
+  return h * 3600 + m * 60 + s;
+}
+
+std::string Count(int n, const char* what) {
+  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+const char* EndingText(RunFacts::Ending ending) {
+  switch (ending) {
+    case RunFacts::Ending::kSolved:
+      return "solved";
+    case RunFacts::Ending::kGivenUp:
+      return "given up";
+    case RunFacts::Ending::kStopped:
+      return "stopped";
+    case RunFacts::Ending::kNewRun:
+      return "left for a new run";
+    case RunFacts::Ending::kError:
+      return "ended by an error";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string SummaryLine(const RunFacts& facts) {
+  if (facts.start_clock.empty())
+    return std::string("No stage played: ") + EndingText(facts.ending) + " before play";
+  std::string line = "Stage " + facts.stage + ": " + EndingText(facts.ending) + ", " +
+                     Count(facts.rolls, "roll");
+  if (facts.undos) line += ", " + Count(*facts.undos, "undo");
+  // A run that goes past midnight is still counted forwards.
+  const int took = ((SecondsOf(facts.end_clock) - SecondsOf(facts.start_clock)) % 86400 + 86400) %
+                   86400;
+  char time[32];
+  std::snprintf(time, sizeof time, "%d:%02d:%02d", took / 3600, took / 60 % 60, took % 60);
+  return line + ", " + time + " from START to the end";
+}
+
+RunFacts FactsOfRun(int status, bool new_run, double end_seconds_of_day) {
+  RunFacts facts;
+  if (!Record.StartClock.empty()) {
+    std::string stage = Utf8FromSjis(FormatFields(
+        Sjis("#####ｰ#ｰ#"), {G.StageNumber, static_cast<float>(G.BoardSize), G.Difficulty}));
+    facts.stage = stage.substr(stage.find_first_not_of(' '));
+  }
+  using Ending = RunRecord::Ending;
+  if (status != 0 && !new_run)
+    facts.ending = RunFacts::Ending::kError;
+  else if (new_run)
+    facts.ending = RunFacts::Ending::kNewRun;
+  else if (Record.StageEnding == Ending::kSolved)
+    facts.ending = RunFacts::Ending::kSolved;
+  else if (Record.StageEnding == Ending::kGivenUp)
+    facts.ending = RunFacts::Ending::kGivenUp;
+  else
+    facts.ending = RunFacts::Ending::kStopped;
+  facts.rolls = History.Tally.Rolls;
+  facts.undos = History.Tally.Undos;
+  facts.start_clock = Record.StartClock;
+  facts.end_clock = FormatClock(end_seconds_of_day);
+  return facts;
+}
+
+}  // namespace morbane
