@@ -23,9 +23,9 @@ struct WindowOptions {
 
 // What the headless driver runs and where it writes the final screen.
 struct HeadlessOptions {
-  std::string script;      // the key script; "-" is standard input
-  std::string screenshot;  // the final screen as PNG, when not empty
-  std::string text;        // the final text layer, when not empty
+  std::string script;                // the key script; "-" is standard input
+  std::string screenshot;            // the final screen as PNG, when not empty
+  std::string text;                  // the final text layer, when not empty
   std::optional<StagePreset> stage;  // --stage: the run starts in play on this stage
 };
 

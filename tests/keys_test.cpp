@@ -17,6 +17,7 @@ std::string Describe(const KeyMeaning& meaning) {
   if (meaning.stop) out += "STOP ";
   if (meaning.host == HostKey::kFullScreen) out += "fullscreen ";
   if (meaning.host == HostKey::kSaveScreen) out += "screenshot ";
+  if (meaning.host == HostKey::kNewRun) out += "new run ";
   for (const std::string& c : meaning.characters) {
     for (const char b : c) {
       const auto u = static_cast<unsigned char>(b);
@@ -99,6 +100,7 @@ TEST(KeyTableTest, EveryKeyOfTheKeyMapOnThePage) {
       {{"z", "KeyZ"}, "z"},
       {{"z", "KeyZ", true, true}, ""},
       {{"y", "KeyY", true, false, true}, ""},
+      {{"F2", "F2"}, "new run"},
       {{"r", "KeyR", true}, ""},
       {{"ArrowLeft", "ArrowLeft", false, true}, ""},
       {{"4", "Numpad4", true}, ""},

@@ -89,6 +89,7 @@ HostKey HostKeyOf(const KeyPress& press) {
   // F12 too, for desktops that keep Print Screen for their own screenshots.
   if (press.place == KeyPlace::kPrintScreen || press.place == KeyPlace::kF12)
     return HostKey::kSaveScreen;
+  if (press.place == KeyPlace::kF2) return HostKey::kNewRun;
   return HostKey::kNone;
 }
 

@@ -49,6 +49,7 @@ enum class KeyPlace {
   kC,      // the letter C of the layout, for Ctrl+C
   kZ,      // the letter Z of the layout, for Ctrl+Z
   kY,      // the letter Y of the layout, for Ctrl+Y
+  kF2,
   kF11,
   kF12,
   kPrintScreen,
@@ -68,6 +69,7 @@ enum class HostKey {
   kNone,
   kFullScreen,  // F11, Alt+Return: into full screen and back
   kSaveScreen,  // Print Screen, F12: a picture of the screen into the pictures folder
+  kNewRun,      // F2: a new run from the introduction
 };
 
 // What a key means.

@@ -99,4 +99,8 @@ void QuickStartBackend::SpendTime(double ms, InputSink& sink) {
   if (Done()) inner_.SpendTime(ms, sink);
 }
 
+void QuickStartBackend::SpendIdleTime(double ms, InputSink& sink) {
+  if (Done()) inner_.SpendIdleTime(ms, sink);
+}
+
 }  // namespace morbane

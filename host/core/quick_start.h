@@ -44,6 +44,7 @@ class QuickStartBackend final : public Backend {
 
   void GatherInput(InputSink& sink, bool wait) override;
   void SpendTime(double ms, InputSink& sink) override;
+  void SpendIdleTime(double ms, InputSink& sink) override;
   double SecondsOfDay() override { return inner_.SecondsOfDay(); }
   void Bell() override { inner_.Bell(); }
   void ProgramEnded(int status) override { inner_.ProgramEnded(status); }

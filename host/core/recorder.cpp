@@ -67,6 +67,16 @@ std::optional<ScriptFile> ScriptFile::Create(const std::string& path, std::strin
 ScriptFile::ScriptFile(ScriptFile&& other) noexcept
     : file_(std::exchange(other.file_, nullptr)), path_(std::move(other.path_)), ok_(other.ok_) {}
 
+ScriptFile& ScriptFile::operator=(ScriptFile&& other) noexcept {
+  if (this != &other) {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = std::exchange(other.file_, nullptr);
+    path_ = std::move(other.path_);
+    ok_ = other.ok_;
+  }
+  return *this;
+}
+
 ScriptFile::~ScriptFile() {
   if (file_ != nullptr) std::fclose(file_);
 }
@@ -91,22 +101,34 @@ double SteadyMilliseconds() {
 // held for the next read instead.
 class RecordingBackend::Tap final : public InputSink {
  public:
+  // Hands `input` to the game now, or holds it for the next read.
+  void Take(Input input) {
+    if (spending_) {
+      recorder_.held_.push_back(std::move(input));
+      return;
+    }
+    recorder_.read_.inputs.push_back(input);
+    Hand(input, sink_);
+  }
+  static void Hand(Input& input, InputSink& sink) {
+    if (input.kind == Input::Kind::kPointer)
+      sink.PressPointer(input.x, input.y);
+    else
+      sink.PushKey(std::move(input.key));
+  }
+
   Tap(RecordingBackend& recorder, InputSink& sink, bool spending)
       : recorder_(recorder), sink_(sink), spending_(spending) {}
   void PushKey(std::string character) override {
     if (character.empty()) return;
-    if (spending_) {
-      recorder_.held_.push_back({false, std::move(character)});
-      return;
-    }
-    recorder_.read_.inputs.push_back({false, character});
-    sink_.PushKey(std::move(character));
+    Take({Input::Kind::kKey, std::move(character)});
   }
+  void PressPointer(int x, int y) override { Take({Input::Kind::kPointer, "", x, y}); }
   void PressStop() override {
     if (spending_)
       recorder_.stop_while_spending_ = true;
     else
-      recorder_.read_.inputs.push_back({true, ""});
+      recorder_.read_.inputs.push_back({Input::Kind::kStop, "", 0, 0});
     sink_.PressStop();
   }
 
@@ -137,8 +159,13 @@ std::vector<std::string> RecordingBackend::LinesOf(const std::vector<Input>& inp
   std::vector<std::string> lines;
   enum class Open { kNone, kType, kKey } open = Open::kNone;
   for (const Input& input : inputs) {
-    if (input.stop) {
+    if (input.kind == Input::Kind::kStop) {
       lines.push_back("stop");
+      open = Open::kNone;
+      continue;
+    }
+    if (input.kind == Input::Kind::kPointer) {
+      lines.push_back("click " + std::to_string(input.x) + " " + std::to_string(input.y));
       open = Open::kNone;
       continue;
     }
@@ -222,12 +249,12 @@ void RecordingBackend::GatherInput(InputSink& sink, bool wait) {
   // read again all the same, the driver hands it over here.
   if (stop_while_spending_) {
     stop_while_spending_ = false;
-    read_.inputs.push_back({true, ""});
+    read_.inputs.push_back({Input::Kind::kStop, "", 0, 0});
   }
   // Keys that came while time was spent, in the order they came.
   for (Input& input : held_) {
     read_.inputs.push_back(input);
-    sink.PushKey(std::move(input.key));
+    Tap::Hand(input, sink);
   }
   held_.clear();
   Tap tap(*this, sink, false);
@@ -246,10 +273,22 @@ void RecordingBackend::GatherInput(InputSink& sink, bool wait) {
 }
 
 void RecordingBackend::SpendTime(double ms, InputSink& sink) {
+  Spend(ms, sink, false);
+}
+
+void RecordingBackend::SpendIdleTime(double ms, InputSink& sink) {
+  Spend(ms, sink, true);
+}
+
+void RecordingBackend::Spend(double ms, InputSink& sink, bool idle) {
+  // The driver spends the same virtual time for both.
   if (ms > 0) virtual_ms_ += ms;
   spending_for_poll_ = std::exchange(after_empty_read_, false);
   Tap tap(*this, sink, true);
-  inner_.SpendTime(ms, tap);
+  if (idle)
+    inner_.SpendIdleTime(ms, tap);
+  else
+    inner_.SpendTime(ms, tap);
   spending_for_poll_ = false;
 }
 
@@ -302,8 +341,8 @@ void RecordingBackend::ProgramEnded(int status) {
     // The STOP press acted at once; the driver hands it over at the next read, and a Return
     // ends that read should the game be waiting for a key or a line there.
     BeginRead(false);
-    read_.inputs.push_back({true, ""});
-    read_.inputs.push_back({false, "\r"});
+    read_.inputs.push_back({Input::Kind::kStop, "", 0, 0});
+    read_.inputs.push_back({Input::Kind::kKey, "\r", 0, 0});
     stop_while_spending_ = false;
   }
   read_.waiting = false;

@@ -5,16 +5,17 @@
 // It stands between the console and the backend and writes what the game was handed, read by
 // read, in the driver's own terms (host/headless/script.h):
 //   - a read that finds no key is counted, and the count written as `idle N` before the next
-//     key; a key or a STOP press is written as `type`, `key` or `stop` at the read that took
-//     it;
+//     key; a key, a STOP press or a pointer press is written as `type`, `key`, `stop` or
+//     `click` at the read that took it;
 //   - the driver's clock is virtual: it runs from the `clock` line at the start by the cost of
 //     each busy-wait step, which is what the backend is asked to spend. Whenever a time that
 //     the game reads would show another second under the driver than it does here, a `clock`
 //     line puts it right at the read before the reading. When two readings after one read
 //     cannot both be put right (the second ticked between them with no time spent, as the
 //     stage is built), the game is handed the time the driver will show;
-//   - keys that arrive while the backend spends time reach the game at its next read, which
-//     is where the driver hands them over too. A STOP press acts at once as ever;
+//   - keys and pointer presses that arrive while the backend spends time reach the game at its
+//     next read, which is where the driver hands them over too. A STOP press acts at once as
+//     ever;
 //   - before a key that the game waited for, `idle N` gives the wait in milliseconds: the
 //     driver passes over idle reads in a wait, and --replay waits them out, so that a replay
 //     keeps the pace of the run;
@@ -52,7 +53,7 @@ class ScriptFile final : public ScriptOut {
   // Creates the file; nothing, and the reason in `error`, when it cannot be created.
   static std::optional<ScriptFile> Create(const std::string& path, std::string* error);
   ScriptFile(ScriptFile&& other) noexcept;
-  ScriptFile& operator=(ScriptFile&&) = delete;
+  ScriptFile& operator=(ScriptFile&& other) noexcept;
   ~ScriptFile() override;
 
   void Write(std::string_view lines) override;
@@ -77,6 +78,7 @@ class RecordingBackend final : public Backend {
 
   void GatherInput(InputSink& sink, bool wait) override;
   void SpendTime(double ms, InputSink& sink) override;
+  void SpendIdleTime(double ms, InputSink& sink) override;
   double SecondsOfDay() override;
   void Bell() override { inner_.Bell(); }
   // Writes what is left, and how the run ended, then tells `inner`.
@@ -88,8 +90,10 @@ class RecordingBackend final : public Backend {
  private:
   // One thing the game was handed.
   struct Input {
-    bool stop = false;
+    enum class Kind { kKey, kStop, kPointer };
+    Kind kind = Kind::kKey;
     std::string key;
+    int x = 0, y = 0;
   };
   class Tap;  // the sink that notes what passes through
 
@@ -106,6 +110,7 @@ class RecordingBackend final : public Backend {
   };
 
   void BeginRead(bool wait);
+  void Spend(double ms, InputSink& sink, bool idle);
   void FinishRead();                   // writes the open read
   void IdleLines(std::int64_t count);  // `idle` lines for `count` reads
   void Flush();

@@ -39,6 +39,7 @@ class ReplayBackend::Filter final : public InputSink {
  public:
   explicit Filter(InputSink& sink) : sink_(sink) {}
   void PushKey(std::string) override {}
+  void PressPointer(int, int) override {}
   void PressStop() override { sink_.PressStop(); }
 
  private:
@@ -86,6 +87,9 @@ bool ReplayBackend::RunToNextInput(InputSink& sink) {
       case ScriptEvent::Kind::kStop:
         sink.PressStop();
         return true;
+      case ScriptEvent::Kind::kClick:
+        sink.PressPointer(event.x, event.y);
+        return true;
       case ScriptEvent::Kind::kIdle:
         idle_left_ = event.count;  // this read is the first that finds no key
         if (idle_left_ > 0) --idle_left_;
@@ -107,6 +111,13 @@ void ReplayBackend::SpendTime(double ms, InputSink& sink) {
   if (ms > 0) virtual_ms_ += ms;
   Filter filter(sink);
   inner_.SpendTime(ms, filter);
+}
+
+void ReplayBackend::SpendIdleTime(double ms, InputSink& sink) {
+  if (done_) return inner_.SpendIdleTime(ms, sink);
+  if (ms > 0) virtual_ms_ += ms;
+  Filter filter(sink);
+  inner_.SpendIdleTime(ms, filter);
 }
 
 double ReplayBackend::SecondsOfDay() {

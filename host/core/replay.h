@@ -24,8 +24,7 @@ namespace morbane {
 
 // Reads and parses a script file; nothing, and one line saying why, when it cannot be read or
 // a line is malformed.
-std::optional<std::vector<ScriptEvent>> ReadScriptFile(const std::string& path,
-                                                       std::string* error);
+std::optional<std::vector<ScriptEvent>> ReadScriptFile(const std::string& path, std::string* error);
 
 class ReplayBackend final : public Backend {
  public:
@@ -34,6 +33,7 @@ class ReplayBackend final : public Backend {
 
   void GatherInput(InputSink& sink, bool wait) override;
   void SpendTime(double ms, InputSink& sink) override;
+  void SpendIdleTime(double ms, InputSink& sink) override;
   double SecondsOfDay() override;
   void Bell() override { inner_.Bell(); }
   void ProgramEnded(int status) override { inner_.ProgramEnded(status); }

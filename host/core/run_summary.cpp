@@ -44,12 +44,12 @@ const char* EndingText(RunFacts::Ending ending) {
 std::string SummaryLine(const RunFacts& facts) {
   if (facts.start_clock.empty())
     return std::string("No stage played: ") + EndingText(facts.ending) + " before play";
-  std::string line = "Stage " + facts.stage + ": " + EndingText(facts.ending) + ", " +
-                     Count(facts.rolls, "roll");
+  std::string line =
+      "Stage " + facts.stage + ": " + EndingText(facts.ending) + ", " + Count(facts.rolls, "roll");
   if (facts.undos) line += ", " + Count(*facts.undos, "undo");
   // A run that goes past midnight is still counted forwards.
-  const int took = ((SecondsOf(facts.end_clock) - SecondsOf(facts.start_clock)) % 86400 + 86400) %
-                   86400;
+  const int took =
+      ((SecondsOf(facts.end_clock) - SecondsOf(facts.start_clock)) % 86400 + 86400) % 86400;
   char time[32];
   std::snprintf(time, sizeof time, "%d:%02d:%02d", took / 3600, took / 60 % 60, took % 60);
   return line + ", " + time + " from START to the end";

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,9 +22,14 @@
 #include "console/backend.h"
 #include "console/console.h"
 #include "console/screen_model.h"
+#include "flow/run_record.h"
 #include "host/core/icon.h"
 #include "host/core/pacer.h"
 #include "host/core/present.h"
+#include "host/core/quick_start.h"
+#include "host/core/recorder.h"
+#include "host/core/replay.h"
+#include "host/core/run_summary.h"
 #include "host/platform.h"
 #include "host/png_writer.h"
 #include "host/run.h"
@@ -32,6 +38,7 @@
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sharp_picture.h"
 #include "host/sdl/window_geometry.h"
+#include "puzzle/board.h"
 
 namespace morbane {
 namespace {
@@ -48,6 +55,9 @@ constexpr double kShortestSleepMs = 10.0;
 constexpr auto kPumpInterval = std::chrono::milliseconds(1);
 // The final screen stays this long unless a key or the close button ends it sooner.
 constexpr auto kFinalScreenHold = std::chrono::seconds(2);
+// The window's title, and on the farewell screen, which stays.
+constexpr const char* kTitle = "MORBANE";
+constexpr const char* kFarewellTitle = "MORBANE - F2: a new run; ESC or close: quit";
 
 // The window and what draws into it, released in reverse order: either an accelerated renderer
 // with its one texture, or (drawing in software) the window's own image, into which the
@@ -204,25 +214,62 @@ class SdlBackend final : public Backend {
   void ProgramEnded(int /*status*/) override {
     Present();
     WriteFinalText();
-    if (quit_requests_ > 1) return;  // the player insisted; the window goes at once
+  }
+
+  // After the final screen: true when the player asks for a new run. The farewell stays until
+  // a key: F2 starts a new run, ESC, the close button or any other key quits. Any other final
+  // screen (the forced quit) stays a little while, and a key ends that sooner.
+  bool HoldFinalScreen(bool farewell) {
+    if (quit_requests_ > 1) return false;  // the player insisted; the window goes at once
+    if (farewell) SDL_SetWindowTitle(video_.window, kFarewellTitle);
     // Keys typed before the final screen appeared do not cut it short.
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
     const auto until = Clock::now() + kFinalScreenHold;
-    while (Clock::now() < until) {
+    while (farewell || Clock::now() < until) {
       SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, std::clamp(MillisUntil(until), 1, kLongestWaitMs)) != 0) {
-        if (event.type == SDL_QUIT) return;
-        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) return;
+      const int wait =
+          farewell ? kLongestWaitMs : std::clamp(MillisUntil(until), 1, kLongestWaitMs);
+      if (SDL_WaitEventTimeout(&event, wait) != 0) {
+        if (event.type == SDL_QUIT) return false;
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)
+          return false;
+        if (farewell && event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
+            keys_.Press(PressOf(event.key)).host == HostKey::kNewRun)
+          return true;
         // The window's own keys still work on the final screen; a modifier alone, which may be
         // the start of one of them, does not end it.
         if (event.type == SDL_KEYDOWN && !WindowKeyDown(event.key) &&
             PressOf(event.key).place != KeyPlace::kModifier && event.key.repeat == 0)
-          return;
+          return false;
         NoteWindowEvent(event);
       }
       if (redraw_) Present();
     }
+    return false;
+  }
+
+  // A new run on a fresh screen model: nothing of the last run's picture, keys or requests to
+  // quit is kept.
+  void StartRun() {
+    SDL_SetWindowTitle(video_.window, kTitle);
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+    quit_requests_ = 0;
+    new_run_asked_ = false;
+    answer_owed_ = false;
+    reupload_ = true;
+    redraw_ = true;
+    pacer_.Restart();
+    Present();
+  }
+
+  // Whether F2 starts a new run (not while a replay plays), and whether it did.
+  void AllowNewRun(bool allow) { new_run_allowed_ = allow; }
+  bool NewRunAsked() const { return new_run_asked_; }
+  // Called with the file's name whenever Print Screen has saved the screen.
+  void OnScreenSaved(std::function<void(const std::string&)> saved) {
+    on_saved_ = std::move(saved);
   }
 
  private:
@@ -306,6 +353,10 @@ class SdlBackend final : public Backend {
     if (key.repeat != 0) return true;  // a key held down acts once
     if (what == HostKey::kFullScreen) ToggleFullScreen();
     if (what == HostKey::kSaveScreen) SaveScreen();
+    if (what == HostKey::kNewRun && new_run_allowed_) {
+      new_run_asked_ = true;
+      throw morbane::NewRunAsked{};
+    }
     return true;
   }
 
@@ -349,6 +400,7 @@ class SdlBackend final : public Backend {
         return;
       }
       std::fprintf(stderr, "morbane: the screen is saved in %s\n", path.string().c_str());
+      if (on_saved_) on_saved_(path.filename().string());
       return;
     }
     std::fprintf(stderr, "morbane: cannot save the screen: no free name in %s\n",
@@ -540,6 +592,9 @@ class SdlBackend final : public Backend {
   int shown_w_ = 0, shown_h_ = 0;
   Clock::time_point last_pump_{};
   int quit_requests_ = 0;
+  bool new_run_allowed_ = true;
+  bool new_run_asked_ = false;
+  std::function<void(const std::string&)> on_saved_;
 };
 
 // SDL from SDL_Init to SDL_Quit.
@@ -676,6 +731,20 @@ void ShowIcon(SDL_Window* window) {
 }  // namespace
 
 int RunInWindow(void (*game)(), const WindowOptions& options) {
+  // The record and the replay are opened before anything starts, so that a file that cannot
+  // be had ends the program as a bad option does.
+  std::optional<ScriptFile> record;
+  std::optional<std::vector<ScriptEvent>> replay;
+  std::string error;
+  if (!options.record.empty() && !(record = ScriptFile::Create(options.record, &error))) {
+    std::fprintf(stderr, "morbane: %s\n", error.c_str());
+    return 2;
+  }
+  if (!options.replay.empty() && !(replay = ReadScriptFile(options.replay, &error))) {
+    std::fprintf(stderr, "morbane: %s\n", error.c_str());
+    return 2;
+  }
+
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");     // square pixels, nearest neighbour
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // a puzzle may sit idle for long
   // Drawing in software goes straight into the window's own image, not through a texture of an
@@ -707,8 +776,44 @@ int RunInWindow(void (*game)(), const WindowOptions& options) {
   });
 
   ScreenModel screen;
-  SdlBackend backend(screen, video, options.integer);
-  return RunOnBackend(screen, backend, game);
+  SdlBackend window(screen, video, options.integer);
+  // The first run may start on a stage, be recorded or play a script; every new run starts
+  // from the introduction with everything as fresh as at program start.
+  for (bool first = true;; first = false) {
+    if (!first) {
+      G = GameState{};
+      screen = ScreenModel{};
+      window.StartRun();
+    }
+    Backend* backend = &window;
+    std::optional<QuickStartBackend> quick_start;
+    std::optional<ReplayBackend> replaying;
+    std::optional<RecordingBackend> recorder;
+    if (first && options.stage) backend = &quick_start.emplace(*backend, *options.stage);
+    if (first && replay) {
+      window.AllowNewRun(false);
+      backend =
+          &replaying.emplace(*backend, std::move(*replay), [&window] { window.AllowNewRun(true); });
+    }
+    if (first && record) {
+      backend = &recorder.emplace(*backend, *record);
+      window.OnScreenSaved([&recorder](const std::string& name) {
+        if (recorder) recorder->NoteScreenSaved(name);
+      });
+    }
+    const int status = RunOnBackend(screen, *backend, game);
+    window.OnScreenSaved({});
+    window.AllowNewRun(true);
+    const bool new_run = window.NewRunAsked();
+    const std::string summary =
+        SummaryLine(FactsOfRun(status, new_run, backend->SecondsOfDay())) + "\n";
+    std::fwrite(summary.data(), 1, summary.size(), stdout);
+    std::fflush(stdout);
+    if (new_run) continue;
+    const bool farewell = status == 0 && (Record.StageEnding == RunRecord::Ending::kSolved ||
+                                          Record.StageEnding == RunRecord::Ending::kGivenUp);
+    if (!window.HoldFinalScreen(farewell)) return status;
+  }
 }
 
 }  // namespace morbane

@@ -56,6 +56,8 @@ KeyPlace PlaceOf(SDL_Scancode code) {
     case SDL_SCANCODE_PAUSE:
     case SDL_SCANCODE_STOP:
       return KeyPlace::kPause;
+    case SDL_SCANCODE_F2:
+      return KeyPlace::kF2;
     case SDL_SCANCODE_F11:
       return KeyPlace::kF11;
     case SDL_SCANCODE_F12:
