@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/sjis.h"
 #include "host/headless/script.h"
+#include "host/platform.h"
 
 namespace morbane {
 namespace {
@@ -52,13 +53,16 @@ std::string ClockLine(long second) {
 // ---- The script file ------------------------------------------------------------------------
 
 std::optional<ScriptFile> ScriptFile::Create(const std::string& path, std::string* error) {
-  errno = 0;
-  // "x": created here or not at all, so that neither a file nor a link already there is taken.
-  std::FILE* file = std::fopen(path.c_str(), "wbx");
+  // Claimed before it is opened, so that neither a file nor a link already there is taken.
+  std::string why;
+  const NewFile claimed = CreateNewFile(path, &why);
+  std::FILE* file = claimed == NewFile::kCreated ? std::fopen(path.c_str(), "wb") : nullptr;
   if (file == nullptr) {
+    if (claimed == NewFile::kCreated) why = std::strerror(errno);
     if (error != nullptr)
-      *error = errno == EEXIST ? "cannot record into " + path + ": the file exists already"
-                               : "cannot record into " + path + ": " + std::strerror(errno);
+      *error = claimed == NewFile::kTaken
+                   ? "cannot record into " + path + ": the file exists already"
+                   : "cannot record into " + path + ": " + why;
     return std::nullopt;
   }
   return ScriptFile(file, path);
