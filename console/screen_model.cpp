@@ -73,27 +73,39 @@ void ScreenModel::ChangedCells(int row, int first_column, int last_column) {
           row * kCellHeight - 1);
 }
 
+void ScreenModel::PlaneChanged(int x1, int y1, int x2, int y2) {
+  Changed(x1, y1, x2, y2);
+  colour_boxes_valid_ = false;
+}
+
 ScreenRect ScreenModel::TakeChanged() {
-  // A changed shade changes every pixel of its colour, wherever they are.
+  // A changed shade changes every pixel of its colour, wherever they are: the box around the
+  // pixels of each colour, found once for as long as the graphics stay as they are (the
+  // completion flash changes only shades).
   if (changed_shades_ != 0) {
-    int x1 = kScreenWidth, y1 = kScreenHeight, x2 = -1, y2 = -1;
-    for (int y = 0; y < kScreenHeight; ++y) {
-      const std::uint8_t* line = &plane_[y * kScreenWidth];
-      int first = -1, last = -1;
-      for (int x = 0; x < kScreenWidth; ++x) {
-        if (changed_shades_ >> (line[x] & 15) & 1) {
-          if (first < 0) first = x;
-          last = x;
+    if (!colour_boxes_valid_) {
+      for (ColourBox& box : colour_boxes_) box = ColourBox{};
+      for (int y = 0; y < kScreenHeight; ++y) {
+        const std::uint8_t* line = &plane_[y * kScreenWidth];
+        for (int x = 0; x < kScreenWidth;) {
+          const int colour = line[x] & 15;
+          const int first = x;
+          while (x < kScreenWidth && (line[x] & 15) == colour) ++x;
+          ColourBox& box = colour_boxes_[colour];
+          box.x1 = std::min(box.x1, first);
+          box.x2 = std::max(box.x2, x - 1);
+          box.y1 = std::min(box.y1, y);
+          box.y2 = std::max(box.y2, y);
         }
       }
-      if (first < 0) continue;
-      x1 = std::min(x1, first);
-      x2 = std::max(x2, last);
-      y1 = std::min(y1, y);
-      y2 = y;
+      colour_boxes_valid_ = true;
+    }
+    for (int colour = 0; colour < 16; ++colour) {
+      const ColourBox& box = colour_boxes_[colour];
+      if ((changed_shades_ >> colour & 1) && box.x1 <= box.x2)
+        Changed(box.x1, box.y1, box.x2, box.y2);
     }
     changed_shades_ = 0;
-    if (x2 >= 0) Changed(x1, y1, x2, y2);
   }
   ScreenRect area;
   if (changed_x1_ <= changed_x2_)
@@ -105,7 +117,7 @@ ScreenRect ScreenModel::TakeChanged() {
 
 void ScreenModel::ClearGraphics() {
   std::fill(plane_.begin(), plane_.end(), 0);
-  Changed(0, 0, kScreenWidth - 1, kScreenHeight - 1);
+  PlaneChanged(0, 0, kScreenWidth - 1, kScreenHeight - 1);
   ++revision_;
 }
 
@@ -128,7 +140,7 @@ void ScreenModel::DrawLine(int x1, int y1, int x2, int y2, int colour) {
       y1 += sy;
     }
   }
-  Changed(start_x, start_y, x2, y2);
+  PlaneChanged(start_x, start_y, x2, y2);
   point_x_ = x2;
   point_y_ = y2;
   ++revision_;
@@ -144,7 +156,7 @@ void ScreenModel::FillBox(int x1, int y1, int x2, int y2, int colour) {
   for (int y = y1; y <= y2; ++y)
     std::fill(plane_.begin() + y * kScreenWidth + x1, plane_.begin() + y * kScreenWidth + x2 + 1,
               static_cast<std::uint8_t>(colour));
-  Changed(x1, y1, x2, y2);
+  PlaneChanged(x1, y1, x2, y2);
   point_x_ = x2;
   point_y_ = y2;
   ++revision_;
@@ -171,7 +183,7 @@ void ScreenModel::DrawCircle(int cx, int cy, float radius, int colour) {
       err += 2 * (y - x) + 1;
     }
   }
-  Changed(cx - r, cy - r, cx + r, cy + r);
+  PlaneChanged(cx - r, cy - r, cx + r, cy + r);
   point_x_ = cx;
   point_y_ = cy;
   ++revision_;
@@ -200,7 +212,7 @@ void ScreenModel::FillArea(int x, int y, int fill, int border) {
       seen[sy * kScreenWidth + px] = true;
       plane_[sy * kScreenWidth + px] = static_cast<std::uint8_t>(fill);
     }
-    Changed(left, sy, right, sy);
+    PlaneChanged(left, sy, right, sy);
     for (int ny : {sy - 1, sy + 1}) {
       if (ny < 0 || ny >= kScreenHeight) continue;
       bool in_run = false;
@@ -230,7 +242,7 @@ void ScreenModel::PutImage(int x, int y, const ImageRecord& image) {
   for (int iy = 0; iy < image.height; ++iy)
     for (int ix = 0; ix < image.width; ++ix)
       Plot(x + ix, y + iy, image.pixels[iy * image.width + ix]);
-  Changed(x, y, x + image.width - 1, y + image.height - 1);
+  PlaneChanged(x, y, x + image.width - 1, y + image.height - 1);
   point_x_ = x;
   point_y_ = y;
   ++revision_;

@@ -119,7 +119,8 @@ class ScreenModel {
   ScreenRect TakeChanged();
 
  private:
-  void Changed(int x1, int y1, int x2, int y2);  // both corners included; clipped
+  void Changed(int x1, int y1, int x2, int y2);       // both corners included; clipped
+  void PlaneChanged(int x1, int y1, int x2, int y2);  // the graphics plane
   void ChangedCells(int row, int first_column, int last_column);
   void Plot(int x, int y, int colour) {
     if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight)
@@ -142,6 +143,13 @@ class ScreenModel {
   int changed_x1_ = 0, changed_y1_ = 0, changed_x2_ = kScreenWidth - 1,
       changed_y2_ = kScreenHeight - 1;
   std::uint16_t changed_shades_ = 0;
+  // The box around the pixels of each colour (empty while x1 > x2), while the plane is as it was
+  // when they were found.
+  struct ColourBox {
+    int x1 = kScreenWidth, y1 = kScreenHeight, x2 = -1, y2 = -1;
+  };
+  std::array<ColourBox, 16> colour_boxes_{};
+  bool colour_boxes_valid_ = false;
 };
 
 }  // namespace morbane
