@@ -75,6 +75,9 @@ void BellPlayer::Work() {
     const SDL_AudioDeviceID device = sound && SDL_GetNumAudioDevices(0) != 0 ? OpenDevice() : 0;
     lock.lock();
     if (device == 0) {
+      // Sound stays off, and so does its subsystem, whose threads would wake ten times a second
+      // to look for new devices.
+      if (sound) SDL_QuitSubSystem(SDL_INIT_AUDIO);
       silent_ = true;
       rings_ = 0;
       continue;
@@ -97,6 +100,8 @@ void BellPlayer::Work() {
     }
     lock.unlock();
     SDL_CloseAudioDevice(device);
+    // Started again by the next ring: a waiting game keeps no sound threads awake.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     lock.lock();
   }
 }
