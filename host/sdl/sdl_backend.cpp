@@ -48,9 +48,10 @@ using Millis = std::chrono::duration<double, std::milli>;
 
 // The final screen's wait for a key wakes this often to show what the window needs.
 constexpr int kLongestWaitMs = 100;
-// The shortest sleep of a busy wait (see Pacer): waking up is what costs a waiting game its
-// processor time, and a counted pause ends within half of this of its length. A key or a STOP
-// press ends a sleep at once, and a changed screen is still shown at the next refresh.
+// A busy wait sleeps at least a display refresh at a time, and never less than this (see Pacer):
+// waking up is what costs a waiting game its processor time, and a counted pause ends within
+// half of a sleep of its length. A key or a STOP press ends a sleep at once, and a changed
+// screen is still shown at the next refresh.
 constexpr double kShortestSleepMs = 10.0;
 constexpr auto kPumpInterval = std::chrono::milliseconds(1);
 // The final screen stays this long unless a key or the close button ends it sooner.
@@ -469,6 +470,7 @@ class SdlBackend final : public Backend {
     if (SDL_GetWindowDisplayMode(video_.window, &mode) == 0 && mode.refresh_rate > 0)
       hz = mode.refresh_rate;
     cadence_.SetFrame(1000.0 / hz);
+    pacer_.set_shortest_sleep_ms(std::max(1000.0 / hz, kShortestSleepMs));
     trace_.Refresh(std::chrono::microseconds(1000000 / hz));
   }
 
