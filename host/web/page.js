@@ -70,9 +70,11 @@
   }
 
   // The picture enlarged into the canvas, each game pixel a square block.
-  function show() {
+  // The picture (or its rectangle x, y, w, h) on the canvas, at the canvas's whole scale.
+  function show(x = 0, y = 0, w = source.width, h = source.height) {
+    const scale = canvas.width / source.width;
     context.imageSmoothingEnabled = false;
-    context.drawImage(source, 0, 0, canvas.width, canvas.height);
+    context.drawImage(source, x, y, w, h, x * scale, y * scale, w * scale, h * scale);
   }
 
   function focusScreen() {
@@ -116,10 +118,15 @@
     arguments: ['--language', language],
     // Called by the game (host/web/web_backend.cpp).
     morbanePage: {
-      present(rgba) {
-        picture.data.set(rgba);
-        sourceContext.putImageData(picture, 0, 0);
-        show();
+      // The whole picture, of which only the rectangle x, y, w, h has changed.
+      present(rgba, x, y, w, h) {
+        const stride = source.width * 4;
+        for (let row = y; row < y + h; row++) {
+          const start = row * stride + x * 4;
+          picture.data.set(rgba.subarray(start, start + w * 4), start);
+        }
+        sourceContext.putImageData(picture, 0, 0, x, y, w, h);
+        show(x, y, w, h);
       },
       requestFrame() {
         if (framePending) return;

@@ -17,13 +17,16 @@
 
 #include "console/backend.h"
 #include "console/screen_model.h"
+#include "host/core/pacer.h"
+#include "host/core/present.h"
 #include "host/run.h"
 #include "host/web/web_keys.h"
 
 // The page's side, in host/web/page.js: Module.morbanePage. (JavaScript, kept out of clang-format.)
 // clang-format off
-EM_JS(void, morbane_page_present, (const std::uint8_t* rgba, int width, int height), {
-  Module.morbanePage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+// The screen's picture as RGBA, 640 x 400, of which the rectangle x, y, w, h has changed.
+EM_JS(void, morbane_page_present, (const std::uint8_t* rgba, int x, int y, int w, int h), {
+  Module.morbanePage.present(HEAPU8.subarray(rgba, rgba + 640 * 400 * 4), x, y, w, h);
 });
 EM_JS(void, morbane_page_request_frame, (), { Module.morbanePage.requestFrame(); });
 EM_JS(void, morbane_page_bell, (), { Module.morbanePage.bell(); });
@@ -33,10 +36,11 @@ EM_JS(double, morbane_page_seconds_of_day, (), {
   return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() +
          now.getMilliseconds() / 1000;
 });
-// A sleep of at most `ms` that a key or a STOP press ends early (morbane_page_wake).
+// A sleep of at most `ms` (without end when `ms` is negative) that a key or a STOP press ends
+// early (morbane_page_wake).
 EM_ASYNC_JS(void, morbane_page_wait, (double ms), {
   await new Promise(function(resolve) {
-    const timer = setTimeout(done, ms);
+    const timer = ms >= 0 ? setTimeout(done, ms) : null;
     function done() {
       clearTimeout(timer);
       Module.morbaneWake = null;
@@ -54,13 +58,15 @@ EM_JS(void, morbane_page_wake, (), {
 namespace morbane {
 namespace {
 
-// A blocked wait for a key sleeps this long at a time unless a key ends the sleep.
-constexpr double kWaitSliceMs = 50.0;
-// A busy wait that has fallen this far behind its schedule starts a new one instead of rushing
-// to catch up (a tab in the background gets its timers late).
-constexpr double kGreatestLagMs = 100.0;
+// A busy wait sleeps at least one display frame at a time (see Pacer): each sleep hands the
+// thread to the browser and back, which costs far more than a step. A busy wait that falls
+// behind its schedule by more than the pacer's greatest lag (a tab in the background gets its
+// timers late) starts a new one instead of rushing to catch up.
+constexpr double kFrameMs = 1000.0 / 60;
 // Even a busy wait that never gets ahead of its schedule gives the browser its thread this often.
 constexpr double kLongestBusyMs = 50.0;
+// Waits for a key without end.
+constexpr double kForever = -1;
 
 // What the page and its test can read of the run (window.morbaneState in host/web/page.js, in this
 // order). A read "finds nothing" when the game reads the keyboard and no key is waiting, which
@@ -93,7 +99,10 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*);
 
 class WebBackend final : public Backend {
  public:
-  explicit WebBackend(ScreenModel& screen) : screen_(screen) {
+  explicit WebBackend(ScreenModel& screen)
+      : screen_(screen),
+        pixels_(kScreenWidth * kScreenHeight, 0),
+        rgba_(kScreenWidth * kScreenHeight * 4, 0) {
     g_backend = this;
     last_yield_ = emscripten_get_now();
     // On the document, so that keys count wherever the focus is on the page; a key the game
@@ -109,36 +118,44 @@ class WebBackend final : public Backend {
   WebBackend& operator=(const WebBackend&) = delete;
 
   void GatherInput(InputSink& sink, bool wait) override {
+    CallIn();
     if (Deliver(sink)) return;
     ++g_status.empty_reads;
-    AskForFrame();
+    PresentIfDue();
     if (!wait) return;
+    // Nothing changes until a key comes; a picture held back is shown by an animation frame.
     do {
-      morbane_page_wait(kWaitSliceMs);
-      last_yield_ = emscripten_get_now();
-      AskForFrame();
+      Wait(kForever);
+      PresentIfDue();
     } while (!Deliver(sink));
   }
 
   void SpendTime(double ms, InputSink& sink) override {
-    double now = emscripten_get_now();
-    if (!scheduled_ || now - due_ > kGreatestLagMs) {
-      due_ = now;
-      scheduled_ = true;
+    CallIn();
+    double sleep = pacer_.Step(ms, emscripten_get_now());
+    bool delivered = Deliver(sink);
+    PresentIfDue();
+    // A key ends the sleep so that the game sees it at once; the schedule makes up for it.
+    while (sleep > 0 && !delivered) {
+      Wait(sleep);
+      delivered = Deliver(sink);
+      PresentIfDue();
+      sleep = pacer_.Remaining(emscripten_get_now());
     }
-    due_ += ms;
+    if (emscripten_get_now() - last_yield_ >= kLongestBusyMs) Wait(0);
+  }
+
+  void SpendIdleTime(double /*ms*/, InputSink& sink) override {
+    CallIn();
+    // The game polls in a loop that nothing times: what it shows changes only with a key, a
+    // STOP press or the next second of the clock. It sleeps until the first of them, and the
+    // next counted pause starts a schedule of its own.
+    pacer_.Restart();
+    if (Deliver(sink)) return;
+    PresentIfDue();
+    Wait(MillisUntilClockTicks(SecondsOfDay()) + 1);
     Deliver(sink);
-    AskForFrame();
-    // Sleep in whole milliseconds only while the schedule is ahead; the fraction carries over
-    // to the next call, so a long run of short steps takes as long as their sum. (The browser
-    // may sleep longer than asked; the steps after such a sleep then do not sleep at all.)
-    while (due_ - now >= 1.0) {
-      Sleep(static_cast<unsigned>(due_ - now));
-      now = last_yield_;
-      Deliver(sink);
-      AskForFrame();
-    }
-    if (now - last_yield_ >= kLongestBusyMs) Sleep(0);
+    PresentIfDue();
   }
 
   double SecondsOfDay() override {
@@ -175,15 +192,22 @@ class WebBackend final : public Backend {
     morbane_page_wake();
   }
 
-  // An animation frame of the page: the picture, when the model has changed since the last.
+  // An animation frame of the page: the picture held back, when the model has changed since.
   void Frame() {
     frame_asked_ = false;
     if (screen_.Revision() != shown_) Present();
   }
 
  private:
+  // A key or STOP press delivered at an earlier call is answered by the picture of this one.
+  void CallIn() {
+    if (answer_owed_) cadence_.KeyDelivered();
+    answer_owed_ = false;
+  }
+
   bool Deliver(InputSink& sink) {
     if (inputs_.empty()) return false;
+    answer_owed_ = true;
     while (!inputs_.empty()) {
       const PageInput input = std::move(inputs_.front());
       inputs_.pop_front();
@@ -202,32 +226,47 @@ class WebBackend final : public Backend {
     return true;
   }
 
-  // At most one picture an animation frame: a change asks for the next frame.
-  void AskForFrame() {
+  // The answer to a key at once, any other change at most once a display refresh: shown now
+  // when it is due, else by the next animation frame.
+  void PresentIfDue() {
     g_status.revision = static_cast<std::uint32_t>(screen_.Revision());
-    if (frame_asked_ || screen_.Revision() == shown_) return;
+    if (screen_.Revision() == shown_) return;
+    if (cadence_.Due(true, emscripten_get_now())) {
+      Present();
+      return;
+    }
+    if (frame_asked_) return;
     frame_asked_ = true;
     morbane_page_request_frame();
   }
 
+  // Shows what changed: that part is composed again and put on the canvas.
   void Present() {
-    screen_.Compose(pixels_);
-    rgba_.resize(pixels_.size() * 4);
-    std::uint8_t* out = rgba_.data();
-    for (const Rgb rgb : pixels_) {
-      *out++ = static_cast<std::uint8_t>(rgb >> 16);
-      *out++ = static_cast<std::uint8_t>(rgb >> 8);
-      *out++ = static_cast<std::uint8_t>(rgb);
-      *out++ = 0xFF;
+    cadence_.Presented(emscripten_get_now());
+    const ScreenRect changed = screen_.TakeChanged();
+    if (!changed.Empty()) {
+      screen_.Compose(pixels_, changed);
+      for (int y = changed.y; y < changed.y + changed.h; ++y) {
+        std::uint8_t* out = &rgba_[(y * kScreenWidth + changed.x) * 4];
+        const Rgb* in = &pixels_[y * kScreenWidth + changed.x];
+        for (int x = 0; x < changed.w; ++x) {
+          const Rgb rgb = in[x];
+          *out++ = static_cast<std::uint8_t>(rgb >> 16);
+          *out++ = static_cast<std::uint8_t>(rgb >> 8);
+          *out++ = static_cast<std::uint8_t>(rgb);
+          *out++ = 0xFF;
+        }
+      }
+      morbane_page_present(rgba_.data(), changed.x, changed.y, changed.w, changed.h);
     }
-    morbane_page_present(rgba_.data(), kScreenWidth, kScreenHeight);
     shown_ = screen_.Revision();
     g_status.revision = static_cast<std::uint32_t>(shown_);
     g_status.shown = static_cast<std::uint32_t>(shown_);
   }
 
-  void Sleep(unsigned ms) {
-    emscripten_sleep(ms);
+  // Hands the thread to the browser for up to `ms` (kForever: until a key).
+  void Wait(double ms) {
+    morbane_page_wait(ms);
     last_yield_ = emscripten_get_now();
   }
 
@@ -237,8 +276,9 @@ class WebBackend final : public Backend {
   std::deque<PageInput> inputs_;
   std::uint64_t shown_ = 0;
   bool frame_asked_ = false;
-  double due_ = 0;
-  bool scheduled_ = false;
+  bool answer_owed_ = false;  // a key or STOP press was delivered since the last call-in
+  Pacer pacer_{kFrameMs};
+  PresentCadence cadence_{kFrameMs};
   double last_yield_ = 0;
 };
 
