@@ -69,8 +69,8 @@
     }
   }
 
-  // The picture enlarged into the canvas, each game pixel a square block.
-  // The picture (or its rectangle x, y, w, h) on the canvas, at the canvas's whole scale.
+  // The picture (or its rectangle x, y, w, h) enlarged into the canvas, each game pixel a square
+  // block.
   function show(x = 0, y = 0, w = source.width, h = source.height) {
     const scale = canvas.width / source.width;
     context.imageSmoothingEnabled = false;
