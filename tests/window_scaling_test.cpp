@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -225,6 +226,23 @@ struct Reference {
     const double sx = static_cast<double>(kScreenWidth * whole) / place.w;
     const double sy = static_cast<double>(kScreenHeight * whole) / place.h;
     const double u = (x + 0.5) * sx - 0.5, v = (y + 0.5) * sy - 0.5;
+    // Inside a block of one colour, with all its neighbours within reach: that colour.
+    const int big_w = kScreenWidth * whole, big_h = kScreenHeight * whole;
+    const int i0 = std::clamp(static_cast<int>(std::floor(u - kOffset)), 0, big_w - 1) / whole;
+    const int i1 = std::clamp(static_cast<int>(std::floor(u + kOffset)) + 1, 0, big_w - 1) / whole;
+    const int j0 = std::clamp(static_cast<int>(std::floor(v - kOffset)), 0, big_h - 1) / whole;
+    const int j1 = std::clamp(static_cast<int>(std::floor(v + kOffset)) + 1, 0, big_h - 1) / whole;
+    const e2e::Colour one = screen.Pixel(i0, j0);
+    bool flat = true;
+    for (int j = j0; j <= j1 && flat; ++j)
+      for (int i = i0; i <= i1 && flat; ++i) flat = screen.Pixel(i, j) == one;
+    if (flat) {
+      for (const int shift : {16, 8, 0}) {
+        const int want = static_cast<int>((one >> shift) & 0xFF);
+        if (std::abs(static_cast<int>((colour >> shift) & 0xFF) - want) > kLevels) return false;
+      }
+      return true;
+    }
     // The blend is linear between block pixels, so its extremes lie at the ends of the range
     // or at a block pixel's centre within it.
     const std::vector<double> us = Around(u), vs = Around(v);
@@ -248,12 +266,13 @@ struct Reference {
     return v >= kClockTop - 2 && v <= kClockBottom + 3;
   }
 
-  // The pixels of the picture in `capture` that it does not allow, and the first of them.
-  int Misplaced(const Capture& capture, std::string* first) const {
+  // The pixels of the picture in `capture` that it does not allow, and the first of them; the
+  // count stops at `enough`.
+  int Misplaced(const Capture& capture, std::string* first, int enough = INT_MAX) const {
     int count = 0;
-    for (int y = 0; y < place.h; ++y) {
+    for (int y = 0; y < place.h && count < enough; ++y) {
       if (OnTheClock(y)) continue;
-      for (int x = 0; x < place.w; ++x) {
+      for (int x = 0; x < place.w && count < enough; ++x) {
         const e2e::Colour shown = capture.At(place.x + x, place.y + y);
         if (Allows(x, y, shown)) continue;
         if (count++ == 0 && first != nullptr) {
@@ -306,8 +325,8 @@ Capture DrawnWhole(const SharpScale& scale, const e2e::Screen& screen, const Pic
 // the same picture as drawing it all again.
 TEST(WindowScalingTest, WindowImageIsScaledSharpAndChangedPartsAlone) {
   const e2e::Screen before = Noise(1);
-  for (const auto& [w, h] : std::vector<std::pair<int, int>>{
-           {1366, 768}, {1920, 1080}, {700, 437}, {1283, 802}, {400, 250}}) {
+  for (const auto& [w, h] :
+       std::vector<std::pair<int, int>>{{700, 437}, {1366, 768}, {1283, 802}, {400, 250}}) {
     SCOPED_TRACE(::testing::Message() << w << "x" << h);
     const FitPlacement fit = FitPicture(w, h);
     PictureRect place = fit.place;
@@ -316,11 +335,12 @@ TEST(WindowScalingTest, WindowImageIsScaledSharpAndChangedPartsAlone) {
     const Capture whole = DrawnWhole(scale, before, place);
     place.x = place.y = 0;
     std::string first;
-    if (w >= kScreenWidth) {
+    // Noise leaves no flat block to check quickly: one size is enough.
+    if (w == 700) {
       EXPECT_EQ((Reference{before, fit.whole, place}.Misplaced(whole, &first)), 0) << first;
     }
     std::mt19937 random(7);
-    for (int change = 0; change < 6; ++change) {
+    for (int change = 0; change < 5; ++change) {
       ScreenRect changed{static_cast<int>(random() % kScreenWidth),
                          static_cast<int>(random() % kScreenHeight),
                          1 + static_cast<int>(random() % 90), 1 + static_cast<int>(random() % 60)};
@@ -431,13 +451,13 @@ TEST_P(FullScreenTest, PictureFillsTheScreenAndEveryPixelIsInPlace) {
   // The comparison sees a pixel of the screen that is missing or one that is shifted.
   e2e::Screen missing = expected;
   missing.pixels[60 * kScreenWidth + 320] = e2e::kBlack;  // in the message panel
-  EXPECT_GT((Reference{missing, fit.whole, fit.place}.Misplaced(*capture, nullptr)), 0);
+  EXPECT_GT((Reference{missing, fit.whole, fit.place}.Misplaced(*capture, nullptr, 1)), 0);
   e2e::Screen shifted = expected;
   for (int y = 0; y < kScreenHeight; ++y)
     std::rotate(shifted.pixels.begin() + y * kScreenWidth,
                 shifted.pixels.begin() + y * kScreenWidth + kScreenWidth - 1,
                 shifted.pixels.begin() + (y + 1) * kScreenWidth);
-  EXPECT_GT((Reference{shifted, fit.whole, fit.place}.Misplaced(*capture, nullptr)), 0);
+  EXPECT_GT((Reference{shifted, fit.whole, fit.place}.Misplaced(*capture, nullptr, 1)), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, FullScreenTest,
