@@ -39,6 +39,7 @@ endif()
 # of the busy waits and the cadence of pictures.
 set(MORBANE_CORE_SOURCES
   host/run.cpp
+  host/core/escape.cpp
   host/core/keys.cpp
   host/core/pacer.cpp
   host/core/present.cpp)
@@ -57,9 +58,9 @@ set(MORBANE_HOST_SOURCES
   host/png_writer.cpp
   host/core/icon.cpp)
 
-# The platform functions of host/platform.h.
+# The platform functions of host/platform.h, and files written whole (host/safe_file.h).
 if(WIN32)
-  list(APPEND MORBANE_HOST_SOURCES host/windows/platform.cpp)
+  list(APPEND MORBANE_HOST_SOURCES host/windows/platform.cpp host/windows/safe_file.cpp)
 else()
-  list(APPEND MORBANE_HOST_SOURCES host/posix/platform.cpp)
+  list(APPEND MORBANE_HOST_SOURCES host/posix/platform.cpp host/posix/safe_file.cpp)
 endif()

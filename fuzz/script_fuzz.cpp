@@ -22,21 +22,47 @@ using Kind = ScriptEvent::Kind;
   std::abort();
 }
 
-// The script's lines as the reader should see them: split at "\n", one "\r" dropped at the end.
-std::vector<std::string_view> SplitLines(std::string_view script) {
-  std::vector<std::string_view> lines;
-  while (!script.empty()) {
-    const std::size_t end = script.find('\n');
-    std::string_view line = script.substr(0, end);
-    script.remove_prefix(end == std::string_view::npos ? script.size() : end + 1);
+// One line of the script as the reader should see it: split at "\n", one "\r" dropped at the end,
+// and where it starts in the script.
+struct Line {
+  std::string_view text;
+  std::size_t start;
+};
+
+std::vector<Line> SplitLines(std::string_view script) {
+  std::vector<Line> lines;
+  std::size_t start = 0;
+  while (start < script.size()) {
+    const std::size_t end = script.find('\n', start);
+    std::string_view line = script.substr(start, end == std::string_view::npos ? end : end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
+    lines.push_back({line, start});
+    start = end == std::string_view::npos ? script.size() : end + 1;
   }
   return lines;
 }
 
+// A control character other than the tab: the ASCII ones, DEL, and C1 in UTF-8 (C2 80 to C2 9F).
+bool HasControl(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if ((b < 0x20 && b != '\t') || b == 0x7F) return true;
+    if (b == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(text[i + 1]) <= 0x9F)
+      return true;
+  }
+  return false;
+}
+
 bool Ignored(std::string_view line) {
-  return line.find_first_not_of(" \t") == std::string_view::npos || line.front() == '#';
+  return !HasControl(line) && line.size() <= morbane::kMaxLineBytes &&
+         (line.find_first_not_of(" \t") == std::string_view::npos || line.front() == '#');
+}
+
+bool IsAscii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
 }
 
 std::string_view Command(std::string_view line) {
@@ -88,15 +114,15 @@ void CheckEvent(const ScriptEvent& event, std::string_view line) {
   switch (event.kind) {
     case Kind::kType: {
       if (event.keys.empty()) Fail("type without keys", n);
-      std::string ascii;
-      bool only_ascii = true;
+      std::string typed;
       for (const std::string& key : event.keys) {
         if (!IsGameCharacter(key)) Fail("type gives a key the game cannot receive", n);
-        only_ascii = only_ascii && static_cast<unsigned char>(key[0]) < 0x80;
-        ascii += key;
+        typed += key;
       }
-      // ASCII text is typed exactly as written, spaces included.
-      if (only_ascii && ascii != rest) Fail("type changed its ASCII text", n);
+      if (typed != event.keys.Bytes()) Fail("the keys are not their bytes", n);
+      // ASCII text is typed exactly as written, spaces included. (Other text may give ASCII
+      // keys too: the yen sign and the overline are the game's \ and ~.)
+      if (IsAscii(rest) && typed != rest) Fail("type changed its ASCII text", n);
       if (event.keys.size() > rest.size()) Fail("more keys than bytes of text", n);
       break;
     }
@@ -175,8 +201,7 @@ std::string Rewrite(const std::vector<ScriptEvent>& events) {
         out += std::string(CommandOf(event.kind)) + " " + event.path;
         break;
     }
-    // "\r\n": the reader drops one "\r", so a file name that ends in "\r" keeps it.
-    out += "\r\n";
+    out += "\r\n";  // the one carriage return the reader drops
   }
   return out;
 }
@@ -197,24 +222,26 @@ bool SameEvents(const std::vector<ScriptEvent>& a, const std::vector<ScriptEvent
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view script(reinterpret_cast<const char*>(data), size);
   const ParsedScript parsed = ParseScript(script);
-  const std::vector<std::string_view> lines = SplitLines(script);
+  const std::vector<Line> lines = SplitLines(script);
   const int count = static_cast<int>(lines.size());
 
   if (parsed.error) {
     const morbane::ScriptError& error = *parsed.error;
     if (!parsed.events.empty()) Fail("events kept beside an error", error.line);
     if (error.line < 1 || error.line > count) Fail("error line out of the script", error.line);
-    if (error.text != lines[error.line - 1]) Fail("error text is not the line", error.line);
+    const Line& bad = lines[error.line - 1];
+    if (error.text != bad.text) Fail("error text is not the line", error.line);
     if (Ignored(error.text)) Fail("error on a line that is ignored", error.line);
     if (error.what.empty()) Fail("error says nothing", error.line);
-    // Every line before it must be good on its own.
-    std::string before;
-    for (int i = 0; i < error.line - 1; ++i) before += std::string(lines[i]) + "\n";
-    if (ParseScript(before).error) Fail("an earlier line is bad too", error.line);
+    // Every line before it must be good on its own: the script up to that line, as it is.
+    if (ParseScript(script.substr(0, bad.start)).error)
+      Fail("an earlier line is bad too", error.line);
     const std::string message = morbane::FormatScriptError("s", error);
-    if (message.rfind("s:" + std::to_string(error.line) + ": ", 0) != 0 ||
-        message.find('\n') != std::string::npos)
-      Fail("error message not one line naming the line", error.line);
+    if (message.rfind("s:" + std::to_string(error.line) + ": ", 0) != 0)
+      Fail("error message does not name the line", error.line);
+    // The message may reach a terminal: no control character of the script gets through.
+    if (HasControl(message) || message.find('\t') != std::string::npos)
+      Fail("error message holds a control character", error.line);
     return 0;
   }
 
@@ -222,12 +249,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int previous = 0;
   std::size_t next = 0;
   for (int i = 1; i <= count; ++i) {
-    if (Ignored(lines[i - 1])) continue;
+    if (HasControl(lines[i - 1].text)) Fail("a line with a control character accepted", i);
+    if (Ignored(lines[i - 1].text)) continue;
     if (next == parsed.events.size()) Fail("a command line gave no event", i);
     const ScriptEvent& event = parsed.events[next++];
     if (event.line != i || event.line <= previous) Fail("event on the wrong line", event.line);
     previous = event.line;
-    CheckEvent(event, lines[i - 1]);
+    CheckEvent(event, lines[i - 1].text);
   }
   if (next != parsed.events.size()) Fail("more events than command lines", previous);
 

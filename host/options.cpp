@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "host/core/escape.h"
+
 #ifndef MORBANE_VERSION
 #define MORBANE_VERSION "unknown"
 #endif
@@ -101,9 +103,9 @@ ParsedOptions ParseHeadlessOptions(const std::vector<std::string>& args) {
       headless.stage = ParseStagePreset(args[++i], &why);
       if (!headless.stage) return Refuse(why);
     } else if (arg.size() > 1 && arg[0] == '-') {
-      return Refuse("unknown option " + arg + "; " + kHeadlessUsage);
+      return Refuse("unknown option " + Escaped(arg) + "; " + kHeadlessUsage);
     } else if (have_script) {
-      return Refuse("more than one script (" + arg + "); " + kHeadlessUsage);
+      return Refuse("more than one script (" + Escaped(arg) + "); " + kHeadlessUsage);
     } else {
       headless.script = arg;
       have_script = true;
@@ -132,7 +134,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       window.scale = ParseScale(args[++i]);
       if (window.scale == 0)
         return refuse("--scale takes a whole number from 1 to " + std::to_string(kLargestScale) +
-                      ", not '" + args[i] + "'");
+                      ", not '" + Escaped(args[i]) + "'");
     } else if (arg == "--fullscreen") {
       if (window.fullscreen) return refuse("--fullscreen is given twice");
       window.fullscreen = true;
@@ -156,7 +158,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--headless") {
       return refuse("--headless must come first");
     } else {
-      return refuse("unknown option '" + arg + "'");
+      return refuse("unknown option '" + Escaped(arg) + "'");
     }
   }
   if (!window.record.empty() && !window.replay.empty())

@@ -1,12 +1,17 @@
 // Where a picture of the window goes: the desktop's pictures folder and a time-stamped name.
 #pragma once
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -56,6 +61,33 @@ inline std::optional<std::string> PicturesDirIn(std::string_view dirs_file,
   return found;
 }
 
+#ifndef _WIN32
+// The longest user-dirs.dirs read: the desktop writes a few hundred bytes.
+inline constexpr std::size_t kLongestDirsFile = 64 * 1024;
+
+// The first kLongestDirsFile bytes of the file `path`, or "" when it is not a regular file
+// (a FIFO, a device, a folder) or cannot be read. Never blocks: the file is opened without
+// waiting for a writer, and what is not a regular file is not read at all.
+inline std::string ReadDirsFile(const std::filesystem::path& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return "";
+  std::string text;
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    text.resize(kLongestDirsFile);
+    std::size_t got = 0;
+    while (got < text.size()) {
+      const ssize_t n = read(fd, text.data() + got, text.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
+  }
+  close(fd);
+  return text;
+}
+
 // The folder a picture of the screen goes to: the desktop's pictures folder when it exists,
 // else ~/Pictures when it exists, else the current folder. `home` and `config_home` are the
 // values of HOME and XDG_CONFIG_HOME (nullptr when unset).
@@ -69,16 +101,16 @@ inline std::filesystem::path PicturesFolder(const char* home, const char* config
     config = fs::path(home_dir) / ".config";
   std::error_code error;
   if (!config.empty()) {
-    std::ifstream in(config / "user-dirs.dirs", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (const auto dir = PicturesDirIn(text.str(), home_dir); dir && fs::is_directory(*dir, error))
+    if (const auto dir = PicturesDirIn(ReadDirsFile(config / "user-dirs.dirs"), home_dir);
+        dir && fs::is_directory(*dir, error))
       return *dir;
   }
   if (!home_dir.empty() && fs::is_directory(fs::path(home_dir) / "Pictures", error))
     return fs::path(home_dir) / "Pictures";
   return fs::current_path(error);
 }
+
+#endif  // _WIN32
 
 // The file name of a picture taken at local time `when`, e.g. morbane-2026-12-20-203015.png;
 // the `attempt`th try at a name free in its folder adds "-attempt" from the second on.

@@ -73,7 +73,7 @@ std::vector<std::string> Environment(const std::map<std::string, std::string>& c
 }
 
 Process::Process(std::vector<std::string> argv, const std::vector<std::string>& env,
-                 const fs::path& dir)
+                 const fs::path& dir, Stream out_to, Stream err_to)
     : dir_(dir) {
   std::vector<std::string> env_copy = env;
   std::vector<char*> cargv, cenv;
@@ -81,17 +81,29 @@ Process::Process(std::vector<std::string> argv, const std::vector<std::string>& 
   cargv.push_back(nullptr);
   for (std::string& e : env_copy) cenv.push_back(e.data());
   cenv.push_back(nullptr);
+  // A pipe with no reader: its read end is closed on both sides before anything is written.
+  int broken[2] = {-1, -1};
+  if ((out_to == Stream::kBrokenPipe || err_to == Stream::kBrokenPipe) && pipe(broken) != 0) return;
+  if (broken[0] >= 0) close(broken[0]);
   pid_ = fork();
   if (pid_ == 0) {
     const int in = open("/dev/null", O_RDONLY);
     const int out = open((dir / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open((dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    auto place = [&](Stream to, int file, int fd) {
+      if (to == Stream::kClosed) return close(fd) == 0;
+      return dup2(to == Stream::kBrokenPipe ? broken[1] : file, fd) >= 0;
+    };
     if (chdir(dir.c_str()) != 0 || in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 ||
-        dup2(out, 1) < 0 || dup2(err, 2) < 0)
+        !place(out_to, out, 1) || !place(err_to, err, 2))
       _exit(126);
+    // Only the standard streams go with the program.
+    for (int fd : {in, out, err, broken[1]})
+      if (fd > 2) close(fd);
     execvpe(cargv[0], cargv.data(), cenv.data());
     _exit(127);
   }
+  if (broken[1] >= 0) close(broken[1]);
 }
 
 Process::~Process() {

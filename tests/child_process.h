@@ -36,12 +36,17 @@ Picture ReadPicture(const std::filesystem::path& path);
 // This process's environment with some variables set, or removed when given as "".
 std::vector<std::string> Environment(const std::map<std::string, std::string>& changes);
 
+// Where a child's standard output or standard error goes: a file, nowhere (the descriptor is
+// closed, as some launchers leave it), or a pipe whose reader has gone.
+enum class Stream { kFile, kClosed, kBrokenPipe };
+
 // One process of `argv` (looked up on PATH), run in `dir` with standard input from /dev/null and
-// its output in stdout.txt and stderr.txt there; killed if still running when destroyed.
+// its output in stdout.txt and stderr.txt there (unless `out` or `err` say otherwise); killed if
+// still running when destroyed.
 class Process {
  public:
   Process(std::vector<std::string> argv, const std::vector<std::string>& env,
-          const std::filesystem::path& dir);
+          const std::filesystem::path& dir, Stream out = Stream::kFile, Stream err = Stream::kFile);
   ~Process();
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;

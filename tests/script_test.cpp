@@ -41,7 +41,7 @@ TEST(ScriptTest, ReadsEachKindOfLine) {
       {"clock 09:05:30", Kind::kClock, {}, 9 * 3600 + 5 * 60 + 30},
       {"idle 1", Kind::kIdle, {}, 0, 1},
       {"idle 007", Kind::kIdle, {}, 0, 7},
-      {"idle 1000000000", Kind::kIdle, {}, 0, 1000000000},
+      {"idle 10000000", Kind::kIdle, {}, 0, 10000000},
       {"shot out.png", Kind::kShot, {}, 0, 0, "out.png"},
       {"text  dir/a b.txt ", Kind::kText, {}, 0, 0, "dir/a b.txt"},
   };
@@ -131,7 +131,7 @@ TEST(ScriptTest, RejectsMalformedLines) {
       {"idle 0", "out of range"},
       {"idle -1", "whole number"},
       {"idle 1.5", "whole number"},
-      {"idle 1000000001", "out of range"},
+      {"idle 10000001", "out of range"},
       {"idle 99999999999999999999999", "out of range"},
       {"shot", "shot needs a file name"},
       {"shot   ", "shot needs a file name"},
@@ -158,6 +158,78 @@ TEST(ScriptTest, RejectsMalformedLines) {
     EXPECT_NE(parsed.error->what.find(c.reason), std::string::npos) << parsed.error->what;
     EXPECT_TRUE(parsed.events.empty());
   }
+}
+
+// No line holds a control character but the tab, nor passes the longest length; one carriage
+// return before the line end is dropped, and only one.
+TEST(ScriptTest, RejectsControlCharactersAndOverlongLines) {
+  struct Case {
+    const char* name;
+    std::string line;  // followed by "\n"
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"a NUL in a file name", std::string("shot victim\0.png", 16), "control character \\x00"},
+      {"a NUL in a comment", std::string("# \0", 3), "control character \\x00"},
+      {"a second carriage return", "text out.txt\r\r", "control character \\r"},
+      {"a carriage return inside", "key Return\rSpace", "control character \\r"},
+      {"an escape in a file name", "shot \x1b[2J.png", "control character \\x1B"},
+      {"DEL", "text a\x7F", "control character \\x7F"},
+      {"a C1 control", "type \xC2\x85", "control character \\u0085"},
+      {"a form feed on a blank line", " \f ", "control character \\x0C"},
+      {"too long", "#" + std::string(kMaxLineBytes, 'x'), "line longer than 1048576 bytes"},
+      {"an idle count past the largest", "idle " + std::to_string(kMaxIdleCount + 1),
+       "out of range (1 to 10000000)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ParsedScript parsed = ParseScript("key Space\n" + c.line + "\nstop\n");
+    ASSERT_TRUE(parsed.error);
+    EXPECT_EQ(parsed.error->line, 2);
+    EXPECT_NE(parsed.error->what.find(c.reason), std::string::npos) << parsed.error->what;
+    EXPECT_TRUE(parsed.events.empty());
+  }
+  // Tabs stay blanks; one carriage return at the end goes, at the script's end too; the longest
+  // line is taken.
+  const ParsedScript good = ParseScript("\t\nkey Return\tSpace\t\r\nshot a.png\r\n#" +
+                                        std::string(kMaxLineBytes - 1, 'x') + "\ntext b.txt\r");
+  ASSERT_FALSE(good.error) << good.error->what;
+  ASSERT_EQ(good.events.size(), 3u);
+  EXPECT_EQ(good.events[0].keys, (std::vector<std::string>{"\r", " "}));
+  EXPECT_EQ(good.events[1].path, "a.png");
+  EXPECT_EQ(good.events[2].path, "b.txt");
+}
+
+// Typed text costs about its own bytes: the keys of one line are kept in one string.
+TEST(ScriptTest, TypedTextIsKeptInItsOwnBytes) {
+  const std::string text = "ab\xE3\x81\x82\xEF\xBD\xB1 ";  // a, b, full-width a, half-width a
+  const ParsedScript parsed = ParseScript("type " + text);
+  ASSERT_FALSE(parsed.error);
+  const KeyList& keys = parsed.events[0].keys;
+  EXPECT_EQ(keys.Bytes(), "ab\x82\xA0\xB1 ");
+  EXPECT_EQ(keys, (std::vector<std::string>{"a", "b", "\x82\xA0", "\xB1", " "}));
+  const ParsedScript big = ParseScript("type " + std::string(100000, 'x'));
+  ASSERT_FALSE(big.error);
+  EXPECT_EQ(big.events[0].keys.size(), 100000u);
+  EXPECT_EQ(big.events[0].keys.Bytes().size(), 100000u);
+}
+
+// The message shows the line with its control characters written out, and a long line cut short.
+TEST(ScriptTest, ErrorMessagesEscapeTheLineAndCutItShort) {
+  const ParsedScript hostile = ParseScript("jump \x1b]0;owned\x07\x1b[2J\n");
+  ASSERT_TRUE(hostile.error);
+  EXPECT_EQ(FormatScriptError("a\x1b.txt", *hostile.error),
+            "a\\x1B.txt:1: control character \\x1B in the line: jump \\x1B]0;owned\\x07\\x1B[2J");
+  const ParsedScript bytes = ParseScript(
+      "\x9B"
+      "2J\n");
+  ASSERT_TRUE(bytes.error);
+  EXPECT_EQ(FormatScriptError("s", *bytes.error), "s:1: unknown command \"\\x9B2J\": \\x9B2J");
+  const ParsedScript long_line = ParseScript("bogus " + std::string(5000, 'y'));
+  ASSERT_TRUE(long_line.error);
+  EXPECT_EQ(
+      FormatScriptError("s", *long_line.error),
+      "s:1: unknown command \"bogus\": bogus " + std::string(kShownLineBytes - 6, 'y') + "...");
 }
 
 TEST(ScriptTest, ErrorMessageNamesTheScriptTheLineAndItsText) {

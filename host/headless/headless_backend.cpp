@@ -9,9 +9,11 @@
 #include <memory>
 #include <utility>
 
+#include "host/core/escape.h"
 #include "host/core/quick_start.h"
 #include "host/png_writer.h"
 #include "host/run.h"
+#include "host/safe_file.h"
 
 namespace morbane {
 namespace {
@@ -106,11 +108,12 @@ bool WriteScreenshot(const ScreenModel& screen, const std::string& path, std::st
 
 bool WriteScreenText(const ScreenModel& screen, const std::string& path, std::string* error) {
   const std::string text = screen.TextAsUtf8();
-  File file(std::fopen(path.c_str(), "wb"));
-  bool ok = file != nullptr && std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
-  if (file) ok = std::fclose(file.release()) == 0 && ok;
-  if (!ok && error) *error = "cannot write " + path + ": " + std::strerror(errno);
-  return ok;
+  return WriteFileWhole(
+      path,
+      [&](std::FILE* file, std::string*) {
+        return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+      },
+      error);
 }
 
 int RunHeadless(const std::vector<std::string>& args, void (*game)(), std::ostream& errors) {
@@ -134,8 +137,8 @@ int RunHeadlessScript(const HeadlessOptions& options, void (*game)(), std::ostre
     File file(from_stdin ? nullptr : std::fopen(script_path.c_str(), "rb"));
     std::FILE* source = from_stdin ? stdin : file.get();
     if (source == nullptr || !ReadAll(source, text)) {
-      errors << "morbane: cannot read script " << script_name << ": " << std::strerror(errno)
-             << "\n";
+      errors << "morbane: cannot read script " << Escaped(script_name) << ": "
+             << std::strerror(errno) << "\n";
       return 2;
     }
   }

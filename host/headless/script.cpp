@@ -2,11 +2,13 @@
 #include "host/headless/script.h"
 
 #include <array>
+#include <ostream>
 #include <utility>
 #include <vector>
 
 #include "console/sjis.h"
 #include "console/utf8.h"
+#include "host/core/escape.h"
 
 namespace morbane {
 namespace {
@@ -51,14 +53,15 @@ LineResult ParseType(std::string_view text, ScriptEvent event) {
     if (first < 0x20 || first == 0x7F) return Fail("control character in the text (use key)");
     // ASCII keys give their own byte, whatever a Shift-JIS table makes of \ and ~.
     if (length == 1) {
-      event.keys.emplace_back(character);
+      event.keys.Add(character);
       continue;
     }
-    std::string sjis = Sjis(character);
-    const bool fits = sjis.size() == 1 || (sjis.size() == 2 && IsSjisLeadByte(sjis[0]));
+    const std::string sjis = Sjis(character);
+    const bool fits = sjis.size() == 1 ? !IsSjisLeadByte(sjis[0])
+                                       : sjis.size() == 2 && IsSjisLeadByte(sjis[0]);
     if (!fits || sjis == "?")
       return Fail("\"" + std::string(character) + "\" is no Shift-JIS character");
-    event.keys.push_back(std::move(sjis));
+    event.keys.Add(sjis);
   }
   return {std::move(event), {}};
 }
@@ -90,7 +93,7 @@ LineResult ParseKeys(std::string_view names, ScriptEvent event) {
     bool found = false;
     for (const auto& [known, character] : kNames) {
       if (name == known) {
-        event.keys.emplace_back(character);
+        event.keys.Add(character);
         found = true;
         break;
       }
@@ -123,7 +126,8 @@ LineResult ParseIdle(std::string_view value, ScriptEvent event) {
     count = count * 10 + (c - '0');
     if (count > kMaxIdleCount) break;
   }
-  if (count < 1 || count > kMaxIdleCount) return Fail("idle count out of range (1 to 1000000000)");
+  if (count < 1 || count > kMaxIdleCount)
+    return Fail("idle count out of range (1 to " + std::to_string(kMaxIdleCount) + ")");
   event.count = count;
   return {std::move(event), {}};
 }
@@ -156,7 +160,23 @@ LineResult ParseClick(std::string_view point, ScriptEvent event) {
   return {std::move(event), {}};
 }
 
+// What is wrong with a line before its command is read: its length, or a control character
+// other than the tab; "" when nothing is.
+std::string LineProblem(std::string_view line) {
+  if (line.size() > kMaxLineBytes)
+    return "line longer than " + std::to_string(kMaxLineBytes) + " bytes";
+  for (std::size_t at = 0; at < line.size();) {
+    // A byte that is not UTF-8 may still be part of a file's name.
+    const Utf8Char c = DecodeUtf8(line, at);
+    if (c.valid && c.code != '\t' && IsControlCharacter(c.code))
+      return "control character " + Escaped(line.substr(at, c.length)) + " in the line";
+    at += c.length;
+  }
+  return "";
+}
+
 LineResult ParseLine(std::string_view line, int number) {
+  if (std::string problem = LineProblem(line); !problem.empty()) return Fail(std::move(problem));
   if (Trim(line).empty() || line.front() == '#') return {};
   if (IsBlank(line.front())) return Fail("a command starts in column 1");
   const std::size_t space = line.find(' ');
@@ -223,9 +243,34 @@ ParsedScript ParseScript(std::string_view script) {
   return parsed;
 }
 
+std::size_t KeyList::const_iterator::Length() const {
+  return IsSjisLeadByte((*bytes_)[at_]) && at_ + 1 < bytes_->size() ? 2 : 1;
+}
+
+bool operator==(const KeyList& list, const std::vector<std::string>& keys) {
+  if (list.size() != keys.size()) return false;
+  auto key = keys.begin();
+  for (const std::string& mine : list)
+    if (mine != *key++) return false;
+  return true;
+}
+
+std::ostream& operator<<(std::ostream& out, const KeyList& list) {
+  out << "{";
+  const char* separator = "";
+  for (const std::string& key : list) {
+    out << separator << '"' << Escaped(key) << '"';
+    separator = ", ";
+  }
+  return out << "}";
+}
+
 std::string FormatScriptError(std::string_view script_name, const ScriptError& error) {
-  return std::string(script_name) + ":" + std::to_string(error.line) + ": " + error.what + ": " +
-         error.text;
+  std::string_view text = error.text;
+  const bool cut = text.size() > kShownLineBytes;
+  if (cut) text = text.substr(0, kShownLineBytes);
+  return Escaped(script_name) + ":" + std::to_string(error.line) + ": " + Escaped(error.what) + ": " +
+         Escaped(text) + (cut ? "..." : "");
 }
 
 }  // namespace morbane

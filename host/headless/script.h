@@ -7,8 +7,11 @@
 // The time of day starts at 12:00:00.000 and runs on with virtual time, wrapping at midnight.
 // The bell does nothing.
 //
-// The script holds one event a line (lines end in "\n" or "\r\n"). Empty lines, lines of
-// spaces and tabs only, and lines starting with "#" are ignored. A command starts in column 1.
+// The script holds one event a line (lines end in "\n" or "\r\n"; one carriage return before
+// the end of a line is dropped, and is the only one). Empty lines, lines of spaces and tabs only,
+// and lines starting with "#" are ignored. A command starts in column 1. No line, not even an
+// ignored one, holds a control character other than the tab (a NUL, an escape, a carriage return
+// within the line, DEL, the C1 controls of UTF-8), nor more than kMaxLineBytes bytes.
 //
 //   type TEXT        the characters after the first space, exactly as written (further spaces
 //                    included: "type  x" types a Space, then x), each one key, all typed at
@@ -22,7 +25,8 @@
 //                    plain digits, 0 <= X < 640, 0 <= Y < 400.
 //   clock HH:MM:SS   sets the time of day (00..23, 00..59, 00..59, two digits each); it runs
 //                    on from there with virtual time.
-//   idle N           the next N reads of the keyboard find no key (1 <= N <= 1000000000).
+//   idle N           the next N reads of the keyboard find no key (1 <= N <= 10000000, which
+//                    in play takes a few seconds of the processor's time at most).
 //   shot FILE        writes the screen as the player sees it, a 640 x 400 RGB PNG.
 //   text FILE        writes the text layer: 25 lines of UTF-8, trailing spaces removed.
 //                    FILE (for shot and text) is the rest of the line, outer spaces trimmed,
@@ -41,14 +45,20 @@
 //   - the script has run out and the game reads the keyboard again with no key waiting:
 //     --screenshot and --text get the screen at that moment; exit status 3;
 //   - a malformed script line (unknown command, unknown key name, bad clock, bad count, bad
-//     point, missing or extra argument, invalid UTF-8 or a character Shift-JIS cannot hold): a
-//     one-line error naming the line number and the line, exit status 2, before the game
-//     starts. An unreadable script, an unknown option or a missing argument: exit status 2;
+//     point, missing or extra argument, invalid UTF-8 or a character Shift-JIS cannot hold, a
+//     control character, a line too long): a one-line error naming the line number and the
+//     line (its control characters written out, a long line cut short), exit status 2, before
+//     the game starts. An unreadable script, an unknown option or a missing argument: exit status 2;
 //   - a shot, text, --screenshot or --text file that cannot be written: a one-line error,
-//     exit status 1; the run stops there.
+//     exit status 1; the run stops there. Each file is written whole or not at all, and only a
+//     regular file or a new one: a FIFO, a device or a terminal (/dev/stdout) is refused;
+//   - no memory left: a one-line error, exit status 1.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iosfwd>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,11 +66,69 @@
 
 namespace morbane {
 
+// The keys of a type or key line in order, each one character as the game receives it: one
+// Shift-JIS byte, or two for a character whose first byte is a lead byte. They are kept one
+// after another in one string, so that a long line of text costs little more than its bytes.
+class KeyList {
+ public:
+  // Walks the keys, giving each as a string of its one or two bytes.
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::string;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = std::string;
+
+    const_iterator() = default;
+    const_iterator(const std::string* bytes, std::size_t at) : bytes_(bytes), at_(at) {}
+    std::string operator*() const { return bytes_->substr(at_, Length()); }
+    const_iterator& operator++() {
+      at_ += Length();
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+
+   private:
+    std::size_t Length() const;
+
+    const std::string* bytes_ = nullptr;
+    std::size_t at_ = 0;
+  };
+  using iterator = const_iterator;
+  using value_type = std::string;
+
+  // Adds one key; `key` must be one byte that is no lead byte, or two starting with one.
+  void Add(std::string_view key) {
+    bytes_ += key;
+    ++count_;
+  }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const_iterator begin() const { return {&bytes_, 0}; }
+  const_iterator end() const { return {&bytes_, bytes_.size()}; }
+  // All the keys' bytes, one after another.
+  const std::string& Bytes() const { return bytes_; }
+
+  friend bool operator==(const KeyList& a, const KeyList& b) = default;
+  friend bool operator==(const KeyList& list, const std::vector<std::string>& keys);
+  friend std::ostream& operator<<(std::ostream& out, const KeyList& list);
+
+ private:
+  std::string bytes_;
+  std::size_t count_ = 0;
+};
+
 struct ScriptEvent {
   enum class Kind { kType, kKey, kStop, kClick, kClock, kIdle, kShot, kText };
   Kind kind = Kind::kStop;
   int line = 0;                   // line number in the script, from 1
-  std::vector<std::string> keys;  // type, key: one Shift-JIS character a key
+  KeyList keys;                   // type, key
   int x = 0, y = 0;               // click
   int seconds_of_day = 0;         // clock
   std::int64_t count = 0;         // idle
@@ -73,11 +141,15 @@ struct ScriptEvent {
   }
 };
 
-inline constexpr std::int64_t kMaxIdleCount = 1000000000;
+// The largest idle count: each read costs the game a little of the processor's time (about a
+// third of a microsecond in play), so that even the largest takes a few seconds at most.
+inline constexpr std::int64_t kMaxIdleCount = 10000000;
+// The longest line, in bytes without its line end.
+inline constexpr std::size_t kMaxLineBytes = 1 << 20;
 
 struct ScriptError {
   int line = 0;      // line number, from 1
-  std::string text;  // the line as written
+  std::string text;  // the line as written, without its line end
   std::string what;  // what is wrong with it
 };
 
@@ -88,7 +160,9 @@ struct ParsedScript {
 };
 ParsedScript ParseScript(std::string_view script);
 
-// The error as one line: "NAME:LINE: WHAT: TEXT".
+// The error as one line: "NAME:LINE: WHAT: TEXT", the name and the line escaped (Escaped in
+// host/core/escape.h) and a line longer than kShownLineBytes cut short with "...".
+inline constexpr std::size_t kShownLineBytes = 200;
 std::string FormatScriptError(std::string_view script_name, const ScriptError& error);
 
 }  // namespace morbane

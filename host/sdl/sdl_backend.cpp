@@ -2,11 +2,18 @@
 #include "host/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,6 +31,7 @@
 #include "console/console.h"
 #include "console/screen_model.h"
 #include "flow/run_record.h"
+#include "host/core/escape.h"
 #include "host/core/icon.h"
 #include "host/core/pacer.h"
 #include "host/core/present.h"
@@ -33,6 +42,7 @@
 #include "host/platform.h"
 #include "host/png_writer.h"
 #include "host/run.h"
+#include "host/safe_file.h"
 #include "host/screenshot_path.h"
 #include "host/sdl/sdl_bell.h"
 #include "host/sdl/sdl_keys.h"
@@ -56,6 +66,81 @@ constexpr double kShortestSleepMs = 10.0;
 constexpr auto kPumpInterval = std::chrono::milliseconds(1);
 // The final screen stays this long unless a key or the close button ends it sooner.
 constexpr auto kFinalScreenHold = std::chrono::seconds(2);
+// A signal to end lets the game's forced quit run this long before the run is cut short.
+constexpr auto kEndingGrace = std::chrono::milliseconds(500);
+
+// The signal that asked the program to end (SIGTERM from `kill`, `timeout` or a shutdown, SIGHUP
+// when the session ends), or 0. Unlike SIGINT, which SDL turns into a quit request (the STOP
+// key), these end the program within a second at any screen (SdlBackend::NoteEnding).
+volatile std::sig_atomic_t ending_signal = 0;
+
+bool EndingAsked() {
+  return ending_signal != 0;
+}
+
+// The event that wakes the window's wait when such a signal comes.
+constexpr Uint32 kWakeEvent = SDL_USEREVENT;
+
+#ifndef _WIN32
+// The signal handler writes a byte here, which is all it may safely do; SignalWaker reads it.
+int wake_pipe[2] = {-1, -1};
+
+extern "C" void NoteEndingSignal(int signal) {
+  ending_signal = signal;
+  if (wake_pipe[1] >= 0) {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = write(wake_pipe[1], &byte, 1);
+  }
+}
+#endif
+
+// Before SDL starts, which then leaves these signals to us. (Windows has neither.)
+void CatchEndingSignals() {
+#ifndef _WIN32
+  if (pipe2(wake_pipe, O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+  struct sigaction action {};
+  action.sa_handler = NoteEndingSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+#endif
+}
+
+// While SDL runs, a thread that turns the signal's byte into an event, since a wait for events
+// that lasts until the next one is not cut short by a signal.
+class SignalWaker {
+ public:
+  SignalWaker() {
+#ifndef _WIN32
+    if (wake_pipe[0] < 0) return;
+    thread_ = std::thread([this] {
+      char byte;
+      while (read(wake_pipe[0], &byte, 1) < 0 && errno == EINTR) {
+      }
+      if (closing_) return;
+      SDL_Event wake{};
+      wake.type = kWakeEvent;
+      SDL_PushEvent(&wake);
+    });
+#endif
+  }
+  ~SignalWaker() {
+#ifndef _WIN32
+    if (!thread_.joinable()) return;
+    closing_ = true;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = write(wake_pipe[1], &byte, 1);
+    thread_.join();
+#endif
+  }
+  SignalWaker(const SignalWaker&) = delete;
+  SignalWaker& operator=(const SignalWaker&) = delete;
+
+ private:
+  std::atomic<bool> closing_{false};
+  std::thread thread_;
+};
 // The window's title, and on the farewell screen, which stays.
 constexpr const char* kTitle = "MORBANE";
 constexpr const char* kFarewellTitle = "MORBANE - F2: a new run; ESC or close: quit";
@@ -100,7 +185,7 @@ class FrameTrace {
     if (path == nullptr || *path == '\0') return;
     file_ = std::fopen(path, "w");
     if (file_ == nullptr)
-      std::fprintf(stderr, "morbane: cannot write the frame trace %s: %s\n", path,
+      std::fprintf(stderr, "morbane: cannot write the frame trace %s: %s\n", Escaped(path).c_str(),
                    std::strerror(errno));
   }
   ~FrameTrace() {
@@ -173,6 +258,7 @@ class SdlBackend final : public Backend {
 
   void GatherInput(InputSink& sink, bool wait) override {
     CallIn();
+    waiting_ = wait;
     bool delivered = Drain(sink);
     PresentIfDue();
     if (!wait || delivered) return;
@@ -183,6 +269,7 @@ class SdlBackend final : public Backend {
 
   void SpendTime(double ms, InputSink& sink) override {
     CallIn();
+    waiting_ = false;
     double sleep = pacer_.Step(ms, NowMs());
     bool delivered = Drain(sink);
     PresentIfDue();
@@ -196,6 +283,7 @@ class SdlBackend final : public Backend {
 
   void SpendIdleTime(double /*ms*/, InputSink& sink) override {
     CallIn();
+    waiting_ = false;
     // The game polls in a loop that nothing times: whatever it shows changes only with a key, a
     // STOP press, an event of the window, or the next second of the clock. It sleeps until the
     // first of them, and the next counted pause starts a schedule of its own.
@@ -221,13 +309,14 @@ class SdlBackend final : public Backend {
   // a key: F2 starts a new run, ESC, the close button or any other key quits. Any other final
   // screen (the forced quit) stays a little while, and a key ends that sooner.
   bool HoldFinalScreen(bool farewell) {
-    if (quit_requests_ > 1) return false;  // the player insisted; the window goes at once
+    // The player insisted, or a signal asked the program to end: the window goes at once.
+    if (quit_requests_ > 1 || EndingAsked()) return false;
     if (farewell) SDL_SetWindowTitle(video_.window, kFarewellTitle);
     // Keys typed before the final screen appeared do not cut it short.
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
     const auto until = Clock::now() + kFinalScreenHold;
-    while (farewell || Clock::now() < until) {
+    while ((farewell || Clock::now() < until) && !EndingAsked()) {
       SDL_Event event;
       const int wait =
           farewell ? kLongestWaitMs : std::clamp(MillisUntil(until), 1, kLongestWaitMs);
@@ -276,7 +365,8 @@ class SdlBackend final : public Backend {
  private:
   // Delivers one event; true when a key, a pointer press or a STOP press reached the sink.
   bool Handle(const SDL_Event& event, InputSink& sink) {
-    // The close button and SIGINT / SIGTERM are the STOP key (one click of the close button
+    if (event.type == kWakeEvent) return false;  // NoteEnding sees to the signal
+    // The close button and SIGINT are the STOP key (one click of the close button
     // brings a window event and a quit event). A STOP press made while the game waits for a key
     // acts only once the key is typed, so a second request to quit ends the run at once.
     if (event.type == SDL_QUIT && ++quit_requests_ > 1) throw RunCut{0, ""};
@@ -382,36 +472,49 @@ class SdlBackend final : public Backend {
     screen_.Compose(picture);
     const fs::path folder = PicturesFolder();
     const std::tm local = LocalTime(std::time(nullptr));
+    const FileWriter png = [&picture](std::FILE* file, std::string* reason) {
+      return WritePngTo(file, picture, kScreenWidth, kScreenHeight, reason);
+    };
     for (int attempt = 1; attempt <= 100; ++attempt) {
       const fs::path path = folder / ScreenshotName(local, attempt);
-      // The name is claimed before it is written.
-      std::string why;
-      const NewFile claimed = CreateNewFile(path, &why);
-      if (claimed == NewFile::kTaken) continue;
-      if (claimed == NewFile::kFailed) {
-        std::fprintf(stderr, "morbane: cannot save the screen as %s: %s\n", path.string().c_str(),
-                     why.c_str());
-        return;
-      }
+      // The name is claimed and written through the claim, so that neither a file already there
+      // nor one that a link there points to is ever written over.
       std::string error;
-      if (!WritePng(path.string(), picture, kScreenWidth, kScreenHeight, &error)) {
-        std::error_code ignored;
-        fs::remove(path, ignored);
+      const NewFileResult result = WriteNewFile(path.string(), png, &error);
+      if (result == NewFileResult::kTaken) continue;
+      if (result == NewFileResult::kFailed) {
         std::fprintf(stderr, "morbane: cannot save the screen: %s\n", error.c_str());
         return;
       }
-      std::fprintf(stderr, "morbane: the screen is saved in %s\n", path.string().c_str());
+      std::fprintf(stderr, "morbane: the screen is saved in %s\n", Escaped(path.string()).c_str());
       if (on_saved_) on_saved_(path.filename().string());
       return;
     }
     std::fprintf(stderr, "morbane: cannot save the screen: no free name in %s\n",
-                 folder.string().c_str());
+                 Escaped(folder.string()).c_str());
+  }
+
+  // SIGTERM or SIGHUP: the STOP key first, which at most screens ends the game at once through
+  // its forced quit, with that screen and text; where the game waits for a key, which a STOP
+  // press waits for too, or when the ending takes longer than kEndingGrace, the run is cut short
+  // there. True when the STOP press has been delivered now.
+  bool NoteEnding(InputSink& sink) {
+    if (!EndingAsked()) return false;
+    const auto now = Clock::now();
+    if (!ending_since_) {
+      ending_since_ = now;
+      sink.PressStop();
+      return true;
+    }
+    if (waiting_ || now - *ending_since_ >= kEndingGrace) throw RunCut{0, ""};
+    return false;
   }
 
   // Delivers what has arrived. Asking the display server costs time and an idle game polls a
   // thousand times a second, so the server is asked at most once a millisecond; events already
   // fetched are delivered at once.
   bool Drain(InputSink& sink) {
+    if (NoteEnding(sink)) return true;
     const auto now = Clock::now();
     if (now - last_pump_ >= kPumpInterval) {
       SDL_PumpEvents();
@@ -437,7 +540,7 @@ class SdlBackend final : public Backend {
         (timeout_ms == kForever ? SDL_WaitEvent(&event)
                                 : SDL_WaitEventTimeout(&event, std::max(timeout_ms, 1))) != 0;
     last_pump_ = Clock::now();
-    if (!woken) return false;
+    if (!woken) return NoteEnding(sink);
     const bool delivered = Handle(event, sink);
     return Drain(sink) || delivered;
   }
@@ -594,6 +697,8 @@ class SdlBackend final : public Backend {
   int shown_w_ = 0, shown_h_ = 0;
   Clock::time_point last_pump_{};
   int quit_requests_ = 0;
+  bool waiting_ = false;                           // the game waits for a key
+  std::optional<Clock::time_point> ending_since_;  // when NoteEnding pressed STOP
   bool new_run_allowed_ = true;
   bool new_run_asked_ = false;
   std::function<void(const std::string&)> on_saved_;
@@ -648,7 +753,7 @@ bool StartVideo() {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     if (chosen || display != nullptr)
       std::fprintf(stderr, "morbane: cannot open the window on display %s: %s\n",
-                   display != nullptr ? display : "(none)", SDL_GetError());
+                   display != nullptr ? Escaped(display).c_str() : "(none)", SDL_GetError());
     else
       std::fputs(kNoDisplay, stderr);
     return false;
@@ -753,8 +858,10 @@ int RunInWindow(void (*game)(), const WindowOptions& options) {
   // accelerated renderer: the screen is small and changes seldom, and so the window starts
   // sooner and loads no graphics drivers, which would take tens of megabytes.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  CatchEndingSignals();
   if (!StartVideo()) return 1;
   SdlSession session;
+  SignalWaker waker;
 
   Video video;
   const int scale = WindowScale(options.scale);

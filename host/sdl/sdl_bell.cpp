@@ -50,9 +50,21 @@ BellPlayer::~BellPlayer() {
   }
   wake_.notify_one();
   if (worker_.joinable()) worker_.join();
+  if (sound_tried_ && SDL_WasInit(SDL_INIT_AUDIO) != 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void BellPlayer::Ring() {
+  // SDL's sound starts with the first ring, so that a game that never rings keeps no sound
+  // threads; on this thread, SDL's own, since SDL keeps what it starts per thread. Without a
+  // sound card, ALSA fills standard error with complaints when a device is opened; a list of no
+  // devices spares the player that.
+  if (!sound_tried_) {
+    sound_tried_ = true;
+    const bool sound = SDL_WasInit(SDL_INIT_AUDIO) != 0 || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    const bool device = sound && SDL_GetNumAudioDevices(0) != 0;
+    std::lock_guard lock(mutex_);
+    silent_ = !device;
+  }
   {
     std::lock_guard lock(mutex_);
     if (silent_ || rings_ >= kMostQueued) return;
@@ -68,11 +80,7 @@ void BellPlayer::Work() {
     wake_.wait(lock, [this] { return quit_ || rings_ > 0; });
     if (quit_) return;
     lock.unlock();
-    // Sound starts with the first ring, so that a game that never rings keeps no sound threads.
-    // Without a sound card, ALSA fills standard error with complaints when a device is opened;
-    // a list of no devices spares the player that.
-    const bool sound = SDL_WasInit(SDL_INIT_AUDIO) != 0 || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    const SDL_AudioDeviceID device = sound && SDL_GetNumAudioDevices(0) != 0 ? OpenDevice() : 0;
+    const SDL_AudioDeviceID device = OpenDevice();
     lock.lock();
     if (device == 0) {
       // Sound stays off, and so does its subsystem, whose threads would wake ten times a second

@@ -10,7 +10,8 @@
 namespace morbane {
 
 // Opens the sound device only while a beep plays, so that an idle game streams no silence.
-// Opening a device can take a while, so a worker thread does it and the game never waits.
+// Opening a device can take a while, so a worker thread does it and the game never waits; SDL's
+// sound itself is started by the first ring, on the thread that rings, which must be SDL's.
 // Without a sound device the bell is silent.
 class BellPlayer {
  public:
@@ -29,8 +30,9 @@ class BellPlayer {
   std::condition_variable wake_;
   int rings_ = 0;
   bool quit_ = false;
-  bool silent_ = false;  // no sound device: give up for good
-  std::thread worker_;   // last, so that it starts when the rest is ready
+  bool silent_ = false;       // no sound device: give up for good
+  bool sound_tried_ = false;  // SDL's sound has been started, on the game's thread
+  std::thread worker_;        // last, so that it starts when the rest is ready
 };
 
 }  // namespace morbane

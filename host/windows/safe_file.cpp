@@ -1,0 +1,142 @@
+// Files written whole or not at all, and new files written through the handle that claimed their
+// name, on Windows.
+#include <windows.h>
+// After windows.h, which these need.
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "host/core/escape.h"
+#include "host/safe_file.h"
+
+namespace morbane {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The system's words for error `code`, in UTF-8, without the line break it ends with.
+std::string ErrorText(DWORD code) {
+  wchar_t* words = nullptr;
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&words), 0, nullptr);
+  std::string text;
+  if (n > 0) {
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, words, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
+    text.resize(static_cast<std::size_t>(std::max(size, 0)));
+    WideCharToMultiByte(CP_UTF8, 0, words, static_cast<int>(n), text.data(), size, nullptr,
+                        nullptr);
+  }
+  LocalFree(words);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+    text.pop_back();
+  return text.empty() ? "error " + std::to_string(code) : text;
+}
+
+bool Fail(const std::string& path, const std::string& reason, std::string* error) {
+  if (error != nullptr) *error = "cannot write " + Escaped(path) + ": " + reason;
+  return false;
+}
+
+// Creates `path` only when nothing is there yet (CREATE_NEW refuses any name already there, a
+// link included) and gives it as a FILE*, or nullptr with the system's error in `code`.
+std::FILE* CreateNew(const fs::path& path, DWORD& code) {
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    code = GetLastError();
+    return nullptr;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    code = ERROR_TOO_MANY_OPEN_FILES;
+    CloseHandle(handle);
+    return nullptr;
+  }
+  std::FILE* file = _fdopen(fd, "wb");
+  if (file == nullptr) {
+    code = ERROR_NOT_ENOUGH_MEMORY;
+    _close(fd);
+  }
+  return file;
+}
+
+// Runs `write` on `file` and closes it; false, with a reason, when anything fails.
+bool WriteAndClose(std::FILE* file, const FileWriter& write, std::string& reason) {
+  errno = 0;
+  bool ok = write(file, &reason);
+  int saved = errno;
+  if (ok && std::fflush(file) != 0) {
+    ok = false;
+    saved = errno;
+  }
+  if (std::fclose(file) != 0 && ok) {
+    ok = false;
+    saved = errno;
+  }
+  if (!ok && reason.empty()) reason = saved != 0 ? std::strerror(saved) : "the write failed";
+  return ok;
+}
+
+}  // namespace
+
+bool WriteFileWhole(const std::string& path, const FileWriter& write, std::string* error) {
+  if (path.empty()) return Fail(path, "no file name", error);
+  const fs::path target(path);
+  std::error_code ignored;
+  const fs::file_status there = fs::status(target, ignored);
+  if (fs::is_directory(there)) return Fail(path, "it is a folder", error);
+  if (fs::exists(there) && !fs::is_regular_file(there))
+    return Fail(path, "it is not a regular file", error);
+
+  const fs::path folder = target.parent_path();
+  std::FILE* file = nullptr;
+  fs::path temp;
+  DWORD code = 0;
+  for (int attempt = 0; attempt < 100 && file == nullptr; ++attempt) {
+    temp = folder / (".morbane-" + std::to_string(GetCurrentProcessId()) + "-" +
+                     std::to_string(GetTickCount() + attempt) + ".part");
+    file = CreateNew(temp, code);
+    if (file == nullptr && code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS)
+      return Fail(path, ErrorText(code), error);
+  }
+  if (file == nullptr) return Fail(path, "no free name for a temporary file", error);
+  std::string reason;
+  bool ok = WriteAndClose(file, write, reason);
+  if (ok && !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    ok = false;
+    reason = ErrorText(GetLastError());
+  }
+  if (!ok) {
+    DeleteFileW(temp.c_str());
+    return Fail(path, reason, error);
+  }
+  return true;
+}
+
+NewFileResult WriteNewFile(const std::string& path, const FileWriter& write, std::string* error) {
+  const fs::path target(path);
+  DWORD code = 0;
+  std::FILE* file = CreateNew(target, code);
+  if (file == nullptr) {
+    if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) return NewFileResult::kTaken;
+    Fail(path, ErrorText(code), error);
+    return NewFileResult::kFailed;
+  }
+  std::string reason;
+  if (WriteAndClose(file, write, reason)) return NewFileResult::kWritten;
+  // A half-written file is no picture. (No other program can have put anything at the name
+  // since: the file was open for this one alone.)
+  DeleteFileW(target.c_str());
+  Fail(path, reason, error);
+  return NewFileResult::kFailed;
+}
+
+}  // namespace morbane

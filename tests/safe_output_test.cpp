@@ -1,0 +1,360 @@
+// What the program writes and shows of outside text: files written whole or not at all, new
+// files never written over, the desktop's list of folders read without blocking, control
+// characters escaped in messages, and the headless driver refusing hostile outputs and lines.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/core/escape.h"
+#include "host/safe_file.h"
+#include "host/screenshot_path.h"
+#include "tests/child_process.h"
+
+namespace morbane {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+using child::Environment;
+using child::FreshDir;
+using child::Process;
+using child::ReadFile;
+
+void Write(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Files in `dir` whose names start with ".morbane-": temporary files left behind.
+int LeftOvers(const fs::path& dir) {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().filename().string().rfind(".morbane-", 0) == 0) ++count;
+  return count;
+}
+
+FileWriter Text(const std::string& text) {
+  return [text](std::FILE* file, std::string*) {
+    return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  };
+}
+
+// Writes half of its text, then fails as a full disk would.
+FileWriter HalfThenFail(const std::string& text) {
+  return [text](std::FILE* file, std::string* reason) {
+    std::fwrite(text.data(), 1, text.size() / 2, file);
+    std::fflush(file);
+    *reason = "no space left";
+    return false;
+  };
+}
+
+TEST(EscapedTest, WritesOutControlCharactersAndBytesThatAreNoUtf8) {
+  struct Case {
+    std::string text, shown;
+  };
+  const std::vector<Case> cases = {
+      {"plain.png", "plain.png"},
+      {"dir/a b \"c\" \\d", "dir/a b \"c\" \\d"},
+      {"画像 と 写真", "画像 と 写真"},
+      {"\x1b[2J\x1b]0;title\x07", "\\x1B[2J\\x1B]0;title\\x07"},
+      {"a\tb\nc\rd", "a\\tb\\nc\\rd"},
+      {std::string("nul\0here", 8), "nul\\x00here"},
+      {"del\x7F", "del\\x7F"},
+      {"\xC2\x9B"
+       "31m",
+       "\\u009B31m"},            // the C1 control CSI, in UTF-8
+      {"\xC2\xA0", "\xC2\xA0"},  // a no-break space is no control
+      {"\x9B"
+       "31m",
+       "\\x9B31m"},                // a lone byte that is no UTF-8
+      {"\xE3\x81", "\\xE3\\x81"},  // a character cut short
+  };
+  for (const Case& c : cases) EXPECT_EQ(Escaped(c.text), c.shown) << c.shown;
+}
+
+TEST(WriteFileWholeTest, WritesRegularFilesAndNewOnesAndRefusesTheRest) {
+  struct Case {
+    const char* name;
+    void (*make)(const fs::path& dir);  // puts something at dir/out
+    bool written;
+    std::string problem;  // a part of the error when refused
+  };
+  const std::vector<Case> cases = {
+      {"nothing there", [](const fs::path&) {}, true, ""},
+      {"a file", [](const fs::path& dir) { Write(dir / "out", "old"); }, true, ""},
+      {"a link to a file",
+       [](const fs::path& dir) {
+         Write(dir / "real", "old");
+         fs::create_symlink("real", dir / "out");
+       },
+       true, ""},
+      {"a link to nothing", [](const fs::path& dir) { fs::create_symlink("none", dir / "out"); },
+       false, "a link to nothing"},
+      {"a folder", [](const fs::path& dir) { fs::create_directory(dir / "out"); }, false, "folder"},
+      {"a FIFO", [](const fs::path& dir) { ASSERT_EQ(mkfifo((dir / "out").c_str(), 0644), 0); },
+       false, "not a regular file"},
+      {"a link to /dev/null",
+       [](const fs::path& dir) { fs::create_symlink("/dev/null", dir / "out"); }, false,
+       "not a regular file"},
+      {"a link to standard output",
+       [](const fs::path& dir) { fs::create_symlink("/dev/stdout", dir / "out"); }, false,
+       "not a"},  // a regular file or an open stream, whatever this test's output goes to
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = FreshDir("targets");
+    c.make(dir);
+    std::string error;
+    EXPECT_EQ(WriteFileWhole((dir / "out").string(), Text("new"), &error), c.written) << error;
+    if (c.written) {
+      EXPECT_EQ(ReadFile(dir / "out"), "new");
+    } else {
+      EXPECT_NE(error.find("cannot write " + (dir / "out").string()), std::string::npos) << error;
+      EXPECT_NE(error.find(c.problem), std::string::npos) << error;
+    }
+    EXPECT_EQ(LeftOvers(dir), 0);
+  }
+  // A link stays a link; the file it points to is replaced, keeping its permissions.
+  const fs::path dir = FreshDir("link");
+  Write(dir / "real", "old");
+  fs::permissions(dir / "real", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("real", dir / "out");
+  ASSERT_TRUE(WriteFileWhole((dir / "out").string(), Text("new"), nullptr));
+  EXPECT_TRUE(fs::is_symlink(dir / "out"));
+  EXPECT_EQ(ReadFile(dir / "real"), "new");
+  EXPECT_EQ(fs::status(dir / "real").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(WriteFileWholeTest, AFailedWriteLeavesWhatWasThere) {
+  for (const bool existing : {true, false}) {
+    SCOPED_TRACE(existing ? "over a file" : "a new file");
+    const fs::path dir = FreshDir("failed");
+    if (existing) Write(dir / "out.png", "the old picture");
+    std::string error;
+    EXPECT_FALSE(WriteFileWhole((dir / "out.png").string(), HalfThenFail("a new picture"), &error));
+    EXPECT_NE(error.find("no space left"), std::string::npos) << error;
+    EXPECT_EQ(fs::exists(dir / "out.png"), existing);
+    if (existing) {
+      EXPECT_EQ(ReadFile(dir / "out.png"), "the old picture");
+    }
+    EXPECT_EQ(LeftOvers(dir), 0);
+  }
+  std::string error;
+  EXPECT_FALSE(WriteFileWhole((FreshDir("missing") / "none" / "out").string(), Text("x"), &error));
+  EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+}
+
+TEST(WriteNewFileTest, ClaimsTheNameAndNeverWritesOverAnything) {
+  const fs::path dir = FreshDir("new");
+  std::string error;
+  EXPECT_EQ(WriteNewFile((dir / "a.png").string(), Text("new"), &error), NewFileResult::kWritten);
+  EXPECT_EQ(ReadFile(dir / "a.png"), "new");
+  // Taken: a file, a link to a file, a link to nothing. None is touched.
+  Write(dir / "victim", "keep");
+  fs::create_symlink("victim", dir / "link.png");
+  fs::create_symlink("nowhere", dir / "dangling.png");
+  for (const char* name : {"a.png", "link.png", "dangling.png"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(WriteNewFile((dir / name).string(), Text("over"), &error), NewFileResult::kTaken);
+  }
+  EXPECT_EQ(ReadFile(dir / "a.png"), "new");
+  EXPECT_EQ(ReadFile(dir / "victim"), "keep");
+  EXPECT_FALSE(fs::exists(dir / "nowhere"));
+  // A failed write leaves no half picture under the name.
+  EXPECT_EQ(WriteNewFile((dir / "b.png").string(), HalfThenFail("picture"), &error),
+            NewFileResult::kFailed);
+  EXPECT_NE(error.find("cannot write " + (dir / "b.png").string() + ": no space left"),
+            std::string::npos)
+      << error;
+  EXPECT_FALSE(fs::exists(dir / "b.png"));
+  EXPECT_EQ(WriteNewFile((dir / "none" / "c.png").string(), Text("x"), &error),
+            NewFileResult::kFailed);
+}
+
+// The desktop's list of folders: a FIFO with no writer, an endless device, or a file too long to
+// be one give nothing, at once.
+TEST(PicturesFolderTest, TheListOfFoldersIsReadOnlyFromARegularFileOfSmallSize) {
+  const fs::path dir = FreshDir("dirs");
+  const std::string line = "XDG_PICTURES_DIR=\"/somewhere\"\n";
+  Write(dir / "plain", line);
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", dir / "zero");
+  fs::create_symlink("plain", dir / "link");
+  // The line past the first 64 KB is not read; one within is.
+  Write(dir / "long", std::string(kLongestDirsFile, '#') + "\n" + line);
+  Write(dir / "within", "#" + std::string(kLongestDirsFile - line.size() - 2, ' ') + "\n" + line);
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"plain", line}, {"link", line}, {"fifo", ""}, {"zero", ""}, {"missing", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Read on another thread, so that a read that blocks fails the test instead of hanging it.
+    auto text = std::make_shared<std::optional<std::string>>();
+    auto done = std::make_shared<bool>(false);
+    std::thread([=] {
+      *text = ReadDirsFile(dir / c.name);
+      *done = true;
+    }).detach();
+    for (int i = 0; i < 200 && !*done; ++i) std::this_thread::sleep_for(milliseconds(10));
+    ASSERT_TRUE(*done) << "the read blocks";
+    EXPECT_EQ(**text, c.text);
+  }
+  EXPECT_EQ(PicturesDirIn(ReadDirsFile(dir / "long"), ""), std::nullopt);
+  EXPECT_EQ(PicturesDirIn(ReadDirsFile(dir / "within"), ""), "/somewhere");
+}
+
+// ---- The headless driver's outputs and lines, through the program ------------------------------
+
+struct Ran {
+  int status = -100;
+  std::string errors;
+};
+
+// Runs the program on `script` in `dir`, under a shell that may first limit the process.
+Ran Headless(const fs::path& dir, const std::string& script, const std::vector<std::string>& args,
+             const std::string& limit = "") {
+  Write(dir / "script.txt", script);
+  std::string command = limit + " exec \"$0\" --headless script.txt";
+  for (std::size_t i = 0; i < args.size(); ++i) command += " \"${" + std::to_string(i + 1) + "}\"";
+  std::vector<std::string> argv = {"sh", "-c", command, MORBANE_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  Process process(argv, Environment({}), dir);
+  Ran run;
+  const std::optional<int> status = process.Wait(milliseconds(60000));
+  if (!status) {
+    ADD_FAILURE() << "it hangs";
+    return run;
+  }
+  run.status = *status;
+  run.errors = process.Errors();
+  return run;
+}
+
+// A disk that fills during a shot: the file size limit makes every write past 2 KB fail, as a
+// full disk does. The picture that was there stays whole; nothing is left behind.
+TEST(HeadlessOutputTest, AShotOntoAFullDiskKeepsThePictureThatWasThere) {
+  struct Case {
+    const char* name;
+    std::string script;
+    std::vector<std::string> args;
+    std::string problem;
+  };
+  const std::vector<Case> cases = {
+      {"a shot line", "key Space\nshot old.png\nstop\n", {}, "script line 2: cannot write old.png"},
+      {"--screenshot", "key Space\n", {"--screenshot", "old.png"}, "cannot write old.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = FreshDir("full");
+    Write(dir / "old.png", "the old picture");
+    // SIGXFSZ ignored, so that the write fails with an error instead of ending the program.
+    const Ran run = Headless(dir, c.script, c.args, "ulimit -f 2; trap '' XFSZ;");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find(c.problem), std::string::npos) << run.errors;
+    EXPECT_EQ(ReadFile(dir / "old.png"), "the old picture");
+    EXPECT_EQ(LeftOvers(dir), 0);
+  }
+}
+
+// Outputs that are no regular file are refused at once, and what is there is left alone.
+TEST(HeadlessOutputTest, OutputsThatAreNoFileAreRefusedWithoutBlocking) {
+  struct Case {
+    const char* name;
+    std::string script;
+    std::vector<std::string> args;
+  };
+  const std::vector<Case> cases = {
+      {"text", "text fifo\nstop\n", {}},
+      {"shot", "shot fifo\nstop\n", {}},
+      {"--text", "stop\n", {"--text", "fifo"}},
+      {"--screenshot", "stop\n", {"--screenshot", "fifo"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = FreshDir("fifo");
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+    const Ran run = Headless(dir, c.script, c.args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("cannot write fifo: it is not a regular file"), std::string::npos)
+        << run.errors;
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+  }
+  // Standard output, here a file, is refused too: replacing the file would lose what was
+  // written to it before.
+  const fs::path dir = FreshDir("device");
+  const Ran run = Headless(dir, "stop\n", {"--text", "/dev/stdout"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.errors.find("cannot write /dev/stdout: it names an open stream"), std::string::npos)
+      << run.errors;
+}
+
+// A line with a control character is malformed, with its line number, and the message shows the
+// character written out: no file is written under a name cut short at a NUL, and no escape
+// sequence reaches the terminal.
+TEST(HeadlessOutputTest, HostileLinesAreMalformedAndShownEscaped) {
+  struct Case {
+    const char* name;
+    std::string script;
+    std::string shown;  // what the message shows of the line
+  };
+  const std::vector<Case> cases = {
+      {"a NUL in a file name", std::string("key Space\nshot victim\0.png\n", 27),
+       "script.txt:2: control character \\x00 in the line: shot victim\\x00.png"},
+      {"two carriage returns", "key Space\ntext victim\r\r\n",
+       "script.txt:2: control character \\r in the line: text victim\\r"},
+      {"an escape sequence", "# ok\njump \x1b[2J\x1b[31m\n",
+       "script.txt:2: control character \\x1B in the line: jump \\x1B[2J\\x1B[31m"},
+      {"a C1 escape",
+       "key Space\nkey \xC2\x9B"
+       "31m\n",
+       "script.txt:2: control character \\u009B in the line: key \\u009B31m"},
+      {"a command of bytes that are no UTF-8",
+       "\x9B"
+       "31m\n",
+       "script.txt:1: unknown command \"\\x9B31m\": \\x9B31m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = FreshDir("hostile");
+    Write(dir / "victim", "keep");
+    const Ran run = Headless(dir, c.script, {});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.errors, "morbane: " + c.shown + "\n");
+    EXPECT_EQ(ReadFile(dir / "victim"), "keep");
+  }
+  // An argument is shown escaped too.
+  const Ran run = Headless(FreshDir("argument"), "stop\n", {"--bogus\x1b[2J"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.errors.find("unknown option --bogus\\x1B[2J;"), std::string::npos) << run.errors;
+}
+
+#if !defined(__SANITIZE_ADDRESS__)  // the address sanitizer needs more address space than this
+// Running out of memory ends the program with a message and status 1, not an abort.
+TEST(HeadlessOutputTest, RunningOutOfMemoryEndsWithAMessage) {
+  const fs::path dir = FreshDir("memory");
+  std::string script;
+  const std::string line = "type " + std::string(1000, 'x') + "\n";
+  while (script.size() < (128u << 20)) script += line;
+  const Ran run = Headless(dir, script, {}, "ulimit -v 100000;");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.errors, "morbane: out of memory\n");
+}
+#endif
+
+}  // namespace
+}  // namespace morbane

@@ -1,0 +1,208 @@
+// How the window ends when its surroundings are hostile: standard streams closed or going
+// nowhere, SIGTERM at any screen, Print Screen with a user-dirs.dirs that is no file. Under a
+// virtual X server, with xdotool for the keys; the sanitizer build runs them under the leak
+// checker (tests/lsan.supp names what the system libraries keep).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/child_process.h"
+
+namespace morbane {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+using child::Environment;
+using child::FreshDir;
+using child::Installed;
+using child::Process;
+using child::ReadFile;
+using child::Stream;
+using child::VirtualDisplay;
+
+// How long the program may take to go once asked to end at once.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr milliseconds kPrompt(3000);  // the leak checker's search at exit takes its time
+#else
+constexpr milliseconds kPrompt(1000);
+#endif
+
+class WindowEndingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Installed("Xvfb") || !Installed("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+    display_.emplace(1280, 1024);
+    ASSERT_FALSE(display_->Name().empty()) << "Xvfb did not start";
+  }
+
+  // The game's environment: this display, no sound, and `home` as the home folder.
+  std::vector<std::string> Env(const fs::path& home) const {
+    return Environment({{"DISPLAY", display_->Name()},
+                        {"WAYLAND_DISPLAY", ""},
+                        {"SDL_VIDEODRIVER", ""},
+                        {"SDL_AUDIODRIVER", "dummy"},
+                        {"HOME", home.string()},
+                        {"XDG_CONFIG_HOME", ""}});
+  }
+
+  std::string X(const std::string& command) const {
+    const std::string line = "DISPLAY=" + display_->Name() + " " + command + " 2>/dev/null";
+    std::string out;
+    if (std::FILE* pipe = popen(line.c_str(), "r")) {
+      char buffer[256];
+      while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+      pclose(pipe);
+    }
+    return out;
+  }
+
+  // The game's window once it is shown, "" when none comes within a few seconds.
+  std::string GameWindow() const {
+    for (int i = 0; i < 100; ++i) {
+      const std::string id = X("xdotool search --onlyvisible --name '^MORBANE$'");
+      if (!id.empty()) return id.substr(0, id.find('\n'));
+      std::this_thread::sleep_for(milliseconds(50));
+    }
+    return "";
+  }
+
+  void Keys(const std::string& window, const std::string& names) const {
+    X("xdotool key --window " + window + " --delay 60 " + names);
+  }
+
+  std::optional<VirtualDisplay> display_;
+};
+
+// The introduction's wait: Print Screen says where the picture went on standard error, STOP
+// (Pause) acts once Space is typed, and the forced quit writes its text to standard output. With
+// either stream closed or going nowhere, the game still ends so, with status 0.
+TEST_F(WindowEndingTest, EndsNormallyOnStopWithoutItsStandardStreams) {
+  struct Case {
+    const char* name;
+    Stream out, err;
+  };
+  const std::vector<Case> cases = {
+      {"standard output closed", Stream::kClosed, Stream::kFile},
+      {"standard error closed", Stream::kFile, Stream::kClosed},
+      {"standard output a broken pipe", Stream::kBrokenPipe, Stream::kFile},
+      {"standard error a broken pipe", Stream::kFile, Stream::kBrokenPipe},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = FreshDir("streams");
+    fs::create_directories(dir / "Pictures");
+    Process game({MORBANE_BINARY, "--scale", "1"}, Env(dir), dir, c.out, c.err);
+    const std::string window = GameWindow();
+    ASSERT_FALSE(window.empty()) << "no window: " << game.Errors();
+    Keys(window, "Print");
+    std::this_thread::sleep_for(milliseconds(300));
+    Keys(window, "Pause space");
+    const std::optional<int> status = game.Wait(milliseconds(20000));
+    ASSERT_TRUE(status) << "it hangs";
+    EXPECT_EQ(*status, 0) << game.Errors();
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "Pictures"), fs::directory_iterator()), 1);
+    if (c.out == Stream::kFile) {
+      EXPECT_EQ(game.Output().rfind("強制終了しました", 0), 0u) << game.Output();
+    }
+    if (c.err == Stream::kFile) {
+      EXPECT_EQ(game.Errors().rfind("morbane: the screen is saved in ", 0), 0u) << game.Errors();
+    }
+  }
+}
+
+// One SIGTERM ends the game within a second wherever it is, without holding the final screen:
+// through the forced quit where STOP acts at once, cut short where STOP would wait for a key.
+// The last screen's text still goes to standard output.
+TEST_F(WindowEndingTest, OneSigtermEndsTheGameAtOnceAtAnyScreen) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;  // xdotool key lists, a pause after each
+    std::string shows;              // what the text written at the end starts with
+  };
+  const std::vector<Case> cases = {
+      {"the introduction", {}, "強制終了しました"},
+      {"the title's wait", {"space"}, "\n\n\n          MORBANE ver 1.20"},
+      {"a setup prompt", {"space", "space"}, "\n                                連数選択"},
+      // The help rings the bell, so that the sound is started and ended too.
+      {"in play",
+       {"space", "space", "4 Return shift+y 1 Return shift+y 2 Return 1 Return shift+y", "Escape",
+        "q"},
+       "強制終了しました"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = FreshDir("sigterm");
+    Process game({MORBANE_BINARY, "--scale", "1"}, Env(dir), dir);
+    const std::string window = GameWindow();
+    ASSERT_FALSE(window.empty()) << "no window: " << game.Errors();
+    for (const std::string& keys : c.keys) {
+      Keys(window, keys);
+      std::this_thread::sleep_for(milliseconds(2000));
+    }
+    ASSERT_FALSE(game.Wait(milliseconds(0))) << "ended before the signal: " << game.Errors();
+    game.Signal(SIGTERM);
+    const std::optional<int> status = game.Wait(kPrompt);
+    ASSERT_TRUE(status) << "still running " << kPrompt.count() << " ms after SIGTERM";
+    EXPECT_EQ(*status, 0) << game.Errors();
+    EXPECT_EQ(game.Errors(), "");
+    EXPECT_EQ(game.Output().rfind(c.shows, 0), 0u) << game.Output();
+  }
+}
+
+// SIGHUP, as when the session ends, goes the same way.
+TEST_F(WindowEndingTest, SighupEndsTheGameAtOnce) {
+  const fs::path dir = FreshDir("sighup");
+  Process game({MORBANE_BINARY, "--scale", "1"}, Env(dir), dir);
+  ASSERT_FALSE(GameWindow().empty()) << "no window: " << game.Errors();
+  game.Signal(SIGHUP);
+  const std::optional<int> status = game.Wait(kPrompt);
+  ASSERT_TRUE(status) << "still running after SIGHUP";
+  EXPECT_EQ(*status, 0) << game.Errors();
+}
+
+// A user-dirs.dirs that is a FIFO nobody writes to, or a link to an endless device, is not
+// read: Print Screen saves into ~/Pictures at once, and the game goes on.
+TEST_F(WindowEndingTest, PrintScreenIgnoresAUserDirsFileThatIsNoFile) {
+  struct Case {
+    const char* name;
+    void (*make)(const fs::path& at);
+  };
+  const std::vector<Case> cases = {
+      {"a FIFO", [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
+      {"a link to /dev/zero", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = FreshDir("user_dirs");
+    fs::create_directories(dir / "Pictures");
+    fs::create_directories(dir / ".config");
+    c.make(dir / ".config" / "user-dirs.dirs");
+    Process game({MORBANE_BINARY, "--scale", "1"}, Env(dir), dir);
+    const std::string window = GameWindow();
+    ASSERT_FALSE(window.empty()) << "no window: " << game.Errors();
+    Keys(window, "Print");
+    std::this_thread::sleep_for(milliseconds(500));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "Pictures"), fs::directory_iterator()), 1)
+        << game.Errors();
+    // Still answering: STOP and a key end it as ever.
+    Keys(window, "Pause space");
+    const std::optional<int> status = game.Wait(milliseconds(20000));
+    ASSERT_TRUE(status) << "it hangs";
+    EXPECT_EQ(*status, 0) << game.Errors();
+  }
+}
+
+}  // namespace
+}  // namespace morbane
