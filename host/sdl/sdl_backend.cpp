@@ -78,7 +78,7 @@ bool EndingAsked() {
   return ending_signal != 0;
 }
 
-// The event that wakes the window's wait when such a signal comes.
+// The event that wakes the window's wait when such a signal comes (the bell sends it too).
 constexpr Uint32 kWakeEvent = SDL_USEREVENT;
 
 #ifndef _WIN32
@@ -515,6 +515,7 @@ class SdlBackend final : public Backend {
   // fetched are delivered at once.
   bool Drain(InputSink& sink) {
     if (NoteEnding(sink)) return true;
+    bell_.Tend();
     const auto now = Clock::now();
     if (now - last_pump_ >= kPumpInterval) {
       SDL_PumpEvents();

@@ -50,27 +50,52 @@ BellPlayer::~BellPlayer() {
   }
   wake_.notify_one();
   if (worker_.joinable()) worker_.join();
-  if (sound_tried_ && SDL_WasInit(SDL_INIT_AUDIO) != 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (sound_up_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void BellPlayer::Ring() {
-  // SDL's sound starts with the first ring, so that a game that never rings keeps no sound
-  // threads; on this thread, SDL's own, since SDL keeps what it starts per thread. Without a
-  // sound card, ALSA fills standard error with complaints when a device is opened; a list of no
-  // devices spares the player that.
-  if (!sound_tried_) {
-    sound_tried_ = true;
-    const bool sound = SDL_WasInit(SDL_INIT_AUDIO) != 0 || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    const bool device = sound && SDL_GetNumAudioDevices(0) != 0;
-    std::lock_guard lock(mutex_);
-    silent_ = !device;
+  // Sound starts with the first ring, so that a game that never rings keeps no sound threads;
+  // on this thread, SDL's own, which starts and stops SDL's subsystems. Without a sound card,
+  // ALSA fills standard error with complaints when a device is opened; a list of no devices
+  // spares the player that.
+  if (!sound_up_) {
+    {
+      std::lock_guard lock(mutex_);
+      if (silent_) return;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      std::lock_guard lock(mutex_);
+      silent_ = true;
+      return;
+    }
+    sound_up_ = true;
+    if (SDL_GetNumAudioDevices(0) == 0) {
+      // Sound stays off, and so does its subsystem, whose threads would wake ten times a second
+      // to look for new devices.
+      Tend();
+      std::lock_guard lock(mutex_);
+      silent_ = true;
+      return;
+    }
   }
   {
     std::lock_guard lock(mutex_);
     if (silent_ || rings_ >= kMostQueued) return;
     ++rings_;
+    playing_ = true;
   }
   wake_.notify_one();
+}
+
+void BellPlayer::Tend() {
+  if (!sound_up_) return;
+  {
+    std::lock_guard lock(mutex_);
+    if (playing_) return;
+  }
+  // Started again by the next ring: a waiting game keeps no sound threads awake.
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  sound_up_ = false;
 }
 
 void BellPlayer::Work() {
@@ -83,11 +108,9 @@ void BellPlayer::Work() {
     const SDL_AudioDeviceID device = OpenDevice();
     lock.lock();
     if (device == 0) {
-      // Sound stays off, and so does its subsystem, whose threads would wake ten times a second
-      // to look for new devices.
-      if (sound) SDL_QuitSubSystem(SDL_INIT_AUDIO);
       silent_ = true;
       rings_ = 0;
+      Played();
       continue;
     }
     // Play every ring, then close the device once the queue has run dry.
@@ -108,10 +131,17 @@ void BellPlayer::Work() {
     }
     lock.unlock();
     SDL_CloseAudioDevice(device);
-    // Started again by the next ring: a waiting game keeps no sound threads awake.
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     lock.lock();
+    if (rings_ == 0) Played();
   }
+}
+
+void BellPlayer::Played() {
+  playing_ = false;
+  // Wakes the game's thread, waiting for events perhaps, so that it stops the sound (Tend).
+  SDL_Event wake{};
+  wake.type = SDL_USEREVENT;
+  SDL_PushEvent(&wake);
 }
 
 }  // namespace morbane
