@@ -23,15 +23,15 @@ SharpPicture::~SharpPicture() {
 }
 
 void SharpPicture::Draw(SDL_Renderer* renderer, SDL_Texture* screen, int w, int h, bool changed) {
-  placement_ = Place(w, h);
-  const SDL_Rect target = RectOf(placement_.place);
-  if (!Smooths(placement_) || failed_) {
+  const FitPlacement placement = Place(w, h);
+  const SDL_Rect target = RectOf(placement.place);
+  if (!Smooths(placement) || failed_) {
     SDL_RenderCopy(renderer, screen, nullptr, &target);
     return;
   }
-  if (texture_ == nullptr || whole_ != placement_.whole) {
+  if (texture_ == nullptr || whole_ != placement.whole) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    whole_ = placement_.whole;
+    whole_ = placement.whole;
     texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
                                  kScreenWidth * whole_, kScreenHeight * whole_);
     if (texture_ == nullptr || SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear) != 0) {
@@ -55,16 +55,16 @@ void SharpPicture::Draw(SDL_Renderer* renderer, SDL_Texture* screen, int w, int 
 
 bool SharpPicture::DrawInto(SDL_Surface* frame, SDL_Surface* out, const ScreenRect& changed,
                             bool again, SDL_Rect* sent) {
-  placement_ = Place(out->w, out->h);
-  SDL_Rect target = RectOf(placement_.place);
+  const FitPlacement placement = Place(out->w, out->h);
+  SDL_Rect target = RectOf(placement.place);
   *sent = target;
   if (again) SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
   // A window image of 0xRRGGBB words, as X11 and most others give: only the pixels that blend a
   // changed one are drawn again.
   const Uint32 format = out->format->format;
   if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
-    scale_.Resize(placement_);
-    const PictureRect& place = placement_.place;
+    scale_.Resize(placement);
+    const PictureRect& place = placement.place;
     const PictureRect area = again ? PictureRect{0, 0, place.w, place.h} : scale_.Touched(changed);
     *sent = {place.x + area.x, place.y + area.y, area.w, area.h};
     if (area.w <= 0 || area.h <= 0) return true;
@@ -79,10 +79,10 @@ bool SharpPicture::DrawInto(SDL_Surface* frame, SDL_Surface* out, const ScreenRe
   }
   // The surface of the whole scale has the window image's own format, which linear scaling
   // needs.
-  if (!failed_ && (surface_ == nullptr || whole_ != placement_.whole ||
+  if (!failed_ && (surface_ == nullptr || whole_ != placement.whole ||
                    surface_->format->format != out->format->format)) {
     if (surface_ != nullptr) SDL_FreeSurface(surface_);
-    whole_ = placement_.whole;
+    whole_ = placement.whole;
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth * whole_, kScreenHeight * whole_,
                                               out->format->BitsPerPixel, out->format->format);
     if (surface_ == nullptr) {

@@ -39,12 +39,9 @@ class SharpPicture {
                 SDL_Rect* sent);
   // The renderer has lost what its textures held (a lost render target or device).
   void Lost() { stale_ = true; }
-  // Where the last picture went, in the output's pixels.
-  const FitPlacement& Placement() const { return placement_; }
 
  private:
   bool whole_scales_only_;
-  FitPlacement placement_;
   SDL_Texture* texture_ = nullptr;  // the screen at its whole scale, for the renderer
   SharpScale scale_;                // the window's image of four bytes a pixel, part by part
   SDL_Surface* surface_ = nullptr;  // the screen at its whole scale for other window images
