@@ -380,7 +380,9 @@ class SdlBackend final : public Backend {
     NotePointer(event);
     if (event.type == SDL_MOUSEBUTTONDOWN) {
       keys_.Other();
-      return PressPointer(event.button, sink);
+      const bool pressed = PressPointer(event.button, sink);
+      answer_owed_ = answer_owed_ || pressed;  // answered at once, as a key is
+      return pressed;
     }
     KeyMeaning meaning;
     if (event.type == SDL_KEYDOWN) {
