@@ -333,7 +333,8 @@ EMSCRIPTEN_KEEPALIVE void morbane_press_key(const char* key, const char* code) {
   if (morbane::g_backend == nullptr || key == nullptr || code == nullptr) return;
   const morbane::PageKey press{key, code};
   const morbane::KeyMeaning meaning = morbane::g_keys.Press(morbane::PressOf(press), press.key);
-  if (!meaning.Empty() && meaning.host == morbane::HostKey::kNone) morbane::g_backend->Take(meaning);
+  if (!meaning.Empty() && meaning.host == morbane::HostKey::kNone)
+    morbane::g_backend->Take(meaning);
 }
 
 EMSCRIPTEN_KEEPALIVE const morbane::PageStatus* morbane_status() {
