@@ -7,7 +7,15 @@
 #include <cstring>
 #include <utility>
 
+#include "host/core/recorder.h"
+
 namespace morbane {
+namespace {
+
+// A wait cut short by a key goes on when more than this of it is left.
+constexpr double kWaitSliceMs = 10.0;
+
+}  // namespace
 
 std::optional<std::vector<ScriptEvent>> ReadScriptFile(const std::string& path,
                                                        std::string* error) {
@@ -67,8 +75,11 @@ void ReplayBackend::GatherInput(InputSink& sink, bool wait) {
         --idle_left_;
         return;
       }
-      // A wait of the recorded run, in milliseconds; the game's time does not run meanwhile.
+      // A wait of the recorded run, in milliseconds, which the player's keys do not cut short;
+      // the game's time does not run meanwhile.
+      const double until = SteadyMilliseconds() + static_cast<double>(idle_left_);
       inner_.SpendTime(static_cast<double>(idle_left_), filter);
+      while (until - SteadyMilliseconds() > kWaitSliceMs) inner_.SpendTime(0, filter);
       idle_left_ = 0;
     }
     if (next_ == events_.size()) return;
