@@ -36,23 +36,23 @@ else()
 endif()
 
 # What every platform shares around the game: the run and its ending, the key table, the pace
-# of the busy waits and the cadence of pictures.
+# of the busy waits and the cadence of pictures, the quick start and the summary of a run.
 set(MORBANE_CORE_SOURCES
   host/run.cpp
   host/core/escape.cpp
   host/core/keys.cpp
   host/core/pacer.cpp
-  host/core/present.cpp)
+  host/core/present.cpp
+  host/core/quick_start.cpp
+  host/core/run_summary.cpp)
 
 # The native host without a window: the command line, the headless driver, the PNG files, the
 # icon.
 set(MORBANE_HOST_SOURCES
   ${MORBANE_CORE_SOURCES}
   host/options.cpp
-  host/core/quick_start.cpp
   host/core/recorder.cpp
   host/core/replay.cpp
-  host/core/run_summary.cpp
   host/headless/script.cpp
   host/headless/headless_backend.cpp
   host/png_writer.cpp

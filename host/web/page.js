@@ -26,6 +26,8 @@
   // run in the other language.
   const language = new URLSearchParams(location.search).get('lang') === 'en' ? 'en' : 'ja';
   const other = language === 'en' ? 'ja' : 'en';
+  // ?stage=N-S-D starts the first run in play on that stage, as the command line's --stage does.
+  const stage = new URLSearchParams(location.search).get('stage');
   languageButton.textContent = other === 'en' ? 'English' : '日本語';
   languageButton.lang = other;
   languageButton.title = other === 'en'
@@ -115,7 +117,7 @@
   }
 
   window.Module = {
-    arguments: ['--language', language],
+    arguments: ['--language', language].concat(stage !== null ? ['--stage', stage] : []),
     // Called by the game (host/web/web_backend.cpp).
     morbanePage: {
       // The whole picture, of which only the rectangle x, y, w, h has changed.
@@ -138,6 +140,11 @@
       },
       bell,
       ended,
+      // The address's stage was refused: nothing starts.
+      refused(why) {
+        note.textContent = 'The address asks for a stage the game cannot start on: ' + why;
+        stopButton.disabled = true;
+      },
     },
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
@@ -171,7 +178,13 @@
     if (ready) Module._morbane_press_stop();
     focusScreen();
   });
-  againButton.addEventListener('click', () => location.reload());
+  // New run, at any moment: the page again from the game's introduction, as fresh as at its
+  // first start (in the same language; a stage of the address is not started on again).
+  againButton.addEventListener('click', () => {
+    const address = new URL(location.href);
+    address.searchParams.delete('stage');
+    location.assign(address.href);
+  });
   // The keypad's keys go to the game as the keyboard's do (the key table of web_backend.cpp).
   keypad.addEventListener('click', (event) => {
     const button = event.target.closest('button');

@@ -10,7 +10,9 @@
 #include <emscripten/html5.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <deque>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "console/screen_model.h"
 #include "host/core/pacer.h"
 #include "host/core/present.h"
+#include "host/core/run_summary.h"
 #include "host/run.h"
 #include "host/web/web_keys.h"
 
@@ -298,12 +301,17 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
 
 }  // namespace
 
-int RunInPage(void (*game)()) {
+int RunInPage(void (*game)(), const std::optional<StagePreset>& stage) {
   // The screen outlives the run: the final picture stays, and the page can still read it.
   static ScreenModel screen;
   g_screen = &screen;
   WebBackend backend(screen);
-  return RunOnBackend(screen, backend, game);
+  std::optional<QuickStartBackend> quick_start;
+  Backend& run_on = stage ? static_cast<Backend&>(quick_start.emplace(backend, *stage)) : backend;
+  const int status = RunOnBackend(screen, run_on, game);
+  // The summary goes to the browser's console, as the window's goes to the terminal.
+  std::printf("%s\n", SummaryLine(FactsOfRun(status, false, backend.SecondsOfDay())).c_str());
+  return status;
 }
 
 }  // namespace morbane
