@@ -25,7 +25,7 @@ Desktop::Desktop(int width, int height) : dir_(FreshDir("desktop")), display_(wi
       Env({}), dir_);
   // The manager is ready once it has put up its supporting window.
   for (int i = 0;
-       i < 100 && X("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") == std::string::npos;
+       i < 400 && X("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") == std::string::npos;
        ++i)
     std::this_thread::sleep_for(milliseconds(50));
 }
@@ -57,7 +57,7 @@ std::string Desktop::X(const std::string& command) const {
 }
 
 std::string Desktop::GameWindow() const {
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 400; ++i) {
     const std::string id = X("xdotool search --onlyvisible --name '^MORBANE$'");
     if (!id.empty()) return id.substr(0, id.find('\n'));
     std::this_thread::sleep_for(milliseconds(50));

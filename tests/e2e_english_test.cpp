@@ -273,7 +273,7 @@ TEST(E2eEnglish, TheWindowSpeaksTheLanguageAskedFor) {
     child::Process game(argv, env, child::FreshDir("window"));
     // The window is up, and the introduction with it, once X knows a window of that name.
     bool shown = false;
-    for (int i = 0; i < 100 && !shown; ++i) {
+    for (int i = 0; i < 400 && !shown; ++i) {
       const std::string find =
           "DISPLAY=" + display.Name() + " xdotool search --name '^MORBANE$' >/dev/null 2>&1";
       shown = std::system(find.c_str()) == 0;

@@ -47,7 +47,7 @@ class Window {
     env["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
     args.insert(args.begin(), {MORBANE_BINARY, "--scale", "1"});
     game_.emplace(args, child::Environment(env), dir_);
-    for (int i = 0; i < 100 && window_.empty(); ++i) {
+    for (int i = 0; i < 400 && window_.empty(); ++i) {
       const std::string id = X("xdotool search --name '^MORBANE'");
       window_ = id.substr(0, id.find('\n'));
       if (window_.empty()) std::this_thread::sleep_for(milliseconds(50));

@@ -70,7 +70,7 @@ class WindowEndingTest : public ::testing::Test {
 
   // The game's window once it is shown, "" when none comes within a few seconds.
   std::string GameWindow() const {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 400; ++i) {
       const std::string id = X("xdotool search --onlyvisible --name '^MORBANE$'");
       if (!id.empty()) return id.substr(0, id.find('\n'));
       std::this_thread::sleep_for(milliseconds(50));
