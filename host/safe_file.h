@@ -14,13 +14,14 @@ using FileWriter = std::function<bool(std::FILE* file, std::string* reason)>;
 
 // Writes the file `path` whole or not at all: `write` fills a new temporary file in the same
 // folder, which takes the place of `path` only once it is complete, so that a failure at any
-// point (a full disk, a write error, a crash) leaves what was at `path` as it was and no
-// temporary file behind. `path` must name a regular file, a link to one, or nothing yet;
-// anything else (a folder, a FIFO, a terminal, a device such as /dev/null or /dev/stdout) is
-// refused before anything is written, so that a write never blocks and never goes anywhere but
-// into a file. A link is followed: the file it points to is replaced, with the link kept. A file
-// that is replaced keeps its permissions; a new one gets the usual ones (0666 less the umask).
-// On failure returns false and puts "cannot write PATH: REASON" (PATH escaped) in `error`.
+// point (a full disk, a write error) leaves what was at `path` as it was and no temporary file
+// behind (a crash leaves at most a temporary file, named .morbane-PID-N.part). `path` must name a
+// regular file, a link to one, or nothing yet; anything else (a folder, a FIFO, a terminal, a
+// device such as /dev/null or /dev/stdout) is refused before anything is written, so that a write
+// never blocks and never goes anywhere but into a file. A link is followed: the file it points to
+// is replaced, with the link kept. A file that is replaced keeps its permissions; a new one gets
+// the usual ones (0666 less the umask). On failure returns false and puts "cannot write PATH:
+// REASON" (PATH escaped) in `error`.
 bool WriteFileWhole(const std::string& path, const FileWriter& write, std::string* error);
 
 // What became of WriteNewFile.
@@ -32,5 +33,10 @@ enum class NewFileResult { kWritten, kTaken, kFailed };
 // kFailed, with "cannot write PATH: REASON" in `error`, when the name cannot be claimed or
 // the write fails, in which case the claimed file is removed, and only when it is still ours.
 NewFileResult WriteNewFile(const std::string& path, const FileWriter& write, std::string* error);
+
+// The same claim for a file that is written as the program goes (a record of the keys): the
+// claimed file, open for writing, or nullptr with `result` kTaken or kFailed (and the reason in
+// `error`). The name is never opened again; the caller closes the file.
+std::FILE* OpenNewFile(const std::string& path, NewFileResult* result, std::string* error);
 
 }  // namespace morbane

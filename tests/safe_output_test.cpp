@@ -180,6 +180,17 @@ TEST(WriteNewFileTest, ClaimsTheNameAndNeverWritesOverAnything) {
   EXPECT_FALSE(fs::exists(dir / "b.png"));
   EXPECT_EQ(WriteNewFile((dir / "none" / "c.png").string(), Text("x"), &error),
             NewFileResult::kFailed);
+  // Opened to be written as the program goes: the same claim.
+  NewFileResult result = NewFileResult::kFailed;
+  std::FILE* file = OpenNewFile((dir / "keys.txt").string(), &result, &error);
+  ASSERT_NE(file, nullptr) << error;
+  EXPECT_EQ(result, NewFileResult::kWritten);
+  std::fputs("key Space\n", file);
+  std::fclose(file);
+  EXPECT_EQ(ReadFile(dir / "keys.txt"), "key Space\n");
+  EXPECT_EQ(OpenNewFile((dir / "link.png").string(), &result, &error), nullptr);
+  EXPECT_EQ(result, NewFileResult::kTaken);
+  EXPECT_EQ(ReadFile(dir / "victim"), "keep");
 }
 
 // The desktop's list of folders: a FIFO with no writer, an endless device, or a file too long to

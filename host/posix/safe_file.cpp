@@ -125,6 +125,24 @@ bool WriteFileWhole(const std::string& path, const FileWriter& write, std::strin
   return true;
 }
 
+std::FILE* OpenNewFile(const std::string& path, NewFileResult* result, std::string* error) {
+  const int fd =
+      open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+  std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "wb");
+  if (file != nullptr) {
+    if (result != nullptr) *result = NewFileResult::kWritten;
+    return file;
+  }
+  const int saved = errno;
+  if (fd >= 0) {
+    close(fd);
+    unlink(path.c_str());
+  }
+  if (result != nullptr) *result = saved == EEXIST ? NewFileResult::kTaken : NewFileResult::kFailed;
+  Fail(path, std::strerror(saved), error);
+  return nullptr;
+}
+
 NewFileResult WriteNewFile(const std::string& path, const FileWriter& write, std::string* error) {
   const int fd =
       open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);

@@ -121,6 +121,17 @@ bool WriteFileWhole(const std::string& path, const FileWriter& write, std::strin
   return true;
 }
 
+std::FILE* OpenNewFile(const std::string& path, NewFileResult* result, std::string* error) {
+  DWORD code = 0;
+  std::FILE* file = CreateNew(fs::path(path), code);
+  if (result != nullptr)
+    *result = file != nullptr                                             ? NewFileResult::kWritten
+              : code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS ? NewFileResult::kTaken
+                                                                          : NewFileResult::kFailed;
+  if (file == nullptr) Fail(path, ErrorText(code), error);
+  return file;
+}
+
 NewFileResult WriteNewFile(const std::string& path, const FileWriter& write, std::string* error) {
   const fs::path target(path);
   DWORD code = 0;
