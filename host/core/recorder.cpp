@@ -9,8 +9,10 @@
 
 #include "console/console.h"
 #include "console/sjis.h"
+#include "host/core/escape.h"
 #include "host/headless/script.h"
 #include "host/platform.h"
+#include "host/safe_file.h"
 
 namespace morbane {
 namespace {
@@ -53,16 +55,18 @@ std::string ClockLine(long second) {
 // ---- The script file ------------------------------------------------------------------------
 
 std::optional<ScriptFile> ScriptFile::Create(const std::string& path, std::string* error) {
-  // Claimed before it is opened, so that neither a file nor a link already there is taken.
+  // Claimed and written through the one descriptor, so that neither a file nor a link already
+  // there is taken, and nothing can swap the name in between.
+  NewFileResult result = NewFileResult::kFailed;
   std::string why;
-  const NewFile claimed = CreateNewFile(path, &why);
-  std::FILE* file = claimed == NewFile::kCreated ? std::fopen(path.c_str(), "wb") : nullptr;
+  std::FILE* file = OpenNewFile(path, &result, &why);
   if (file == nullptr) {
-    if (claimed == NewFile::kCreated) why = std::strerror(errno);
+    const std::string prefix = "cannot write " + Escaped(path) + ": ";
+    if (why.rfind(prefix, 0) == 0) why.erase(0, prefix.size());
     if (error != nullptr)
-      *error = claimed == NewFile::kTaken
-                   ? "cannot record into " + path + ": the file exists already"
-                   : "cannot record into " + path + ": " + why;
+      *error = result == NewFileResult::kTaken
+                   ? "cannot record into " + Escaped(path) + ": the file exists already"
+                   : "cannot record into " + Escaped(path) + ": " + why;
     return std::nullopt;
   }
   return ScriptFile(file, path);
