@@ -22,10 +22,6 @@
 
 namespace morbane {
 
-// Reads and parses a script file; nothing, and one line saying why, when it cannot be read or
-// a line is malformed.
-std::optional<std::vector<ScriptEvent>> ReadScriptFile(const std::string& path, std::string* error);
-
 class ReplayBackend final : public Backend {
  public:
   // `done` is called once, when the script has run out and the player takes over.
@@ -42,18 +38,12 @@ class ReplayBackend final : public Backend {
 
  private:
   class Filter;
-  bool RunToNextInput(InputSink& sink);  // true when a key or a STOP press was handed over
   void Finish();
 
   Backend& inner_;
-  std::vector<ScriptEvent> events_;
+  ScriptPlayer player_;
   std::function<void()> on_done_;
-  std::size_t next_ = 0;
-  std::int64_t idle_left_ = 0;
   bool done_ = false;
-  double virtual_ms_ = 0;
-  double clock_base_ = 12 * 3600.0;
-  double clock_set_ms_ = 0;
 };
 
 }  // namespace morbane

@@ -18,8 +18,6 @@
 namespace morbane {
 namespace {
 
-constexpr double kSecondsPerDay = 86400.0;
-
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -35,54 +33,32 @@ bool ReadAll(std::FILE* file, std::string& out) {
 }  // namespace
 
 HeadlessBackend::HeadlessBackend(ScreenModel& screen, std::vector<ScriptEvent> events)
-    : screen_(screen), events_(std::move(events)) {}
+    : screen_(screen), player_(std::move(events)) {}
 
 void HeadlessBackend::GatherInput(InputSink& sink, bool wait) {
-  if (idle_left_ == 0 && next_ == events_.size()) throw HeadlessScriptEnd{};
+  if (player_.Finished()) throw HeadlessScriptEnd{};
   for (;;) {
-    if (idle_left_ > 0) {
+    std::int64_t& idle_left = player_.IdleLeft();
+    if (idle_left > 0) {
       if (!wait) {
-        --idle_left_;
+        --idle_left;
         return;
       }
-      idle_left_ = 0;  // a waiting read goes through every idle read at once
+      idle_left = 0;  // a waiting read goes through every idle read at once
     }
-    if (next_ == events_.size()) return;
+    if (player_.AtEnd()) return;
     if (RunToNextInput(sink) || !wait) return;
   }
 }
 
 bool HeadlessBackend::RunToNextInput(InputSink& sink) {
-  while (next_ < events_.size()) {
-    const ScriptEvent& event = events_[next_++];
+  return player_.RunToNextInput(sink, [&](const ScriptEvent& event) {
     std::string error;
-    switch (event.kind) {
-      case ScriptEvent::Kind::kType:
-      case ScriptEvent::Kind::kKey:
-        for (const std::string& key : event.keys) sink.PushKey(key);
-        return true;
-      case ScriptEvent::Kind::kStop:
-        sink.PressStop();
-        return true;
-      case ScriptEvent::Kind::kClick:
-        sink.PressPointer(event.x, event.y);
-        return true;
-      case ScriptEvent::Kind::kIdle:
-        idle_left_ = event.count - 1;  // this read is the first that finds no key
-        return false;
-      case ScriptEvent::Kind::kClock:
-        clock_base_ = event.seconds_of_day;
-        clock_set_ms_ = virtual_ms_;
-        break;
-      case ScriptEvent::Kind::kShot:
-        if (!WriteScreenshot(screen_, event.path, &error)) Fail(event.line, error);
-        break;
-      case ScriptEvent::Kind::kText:
-        if (!WriteScreenText(screen_, event.path, &error)) Fail(event.line, error);
-        break;
-    }
-  }
-  return false;
+    const bool written = event.kind == ScriptEvent::Kind::kShot
+                             ? WriteScreenshot(screen_, event.path, &error)
+                             : WriteScreenText(screen_, event.path, &error);
+    if (!written) Fail(event.line, error);
+  });
 }
 
 void HeadlessBackend::Fail(int line, const std::string& error) {
@@ -91,13 +67,32 @@ void HeadlessBackend::Fail(int line, const std::string& error) {
 }
 
 void HeadlessBackend::SpendTime(double ms, InputSink&) {
-  if (ms > 0) virtual_ms_ += ms;
+  player_.Spend(ms);
 }
 
 double HeadlessBackend::SecondsOfDay() {
-  const double t = clock_base_ + (virtual_ms_ - clock_set_ms_) / 1000.0;
-  const double wrapped = std::fmod(t, kSecondsPerDay);
-  return wrapped < kSecondsPerDay ? wrapped : 0.0;
+  return player_.SecondsOfDay();
+}
+
+std::optional<std::vector<ScriptEvent>> ReadScriptFile(const std::string& path,
+                                                       std::string* error) {
+  const bool from_stdin = path == "-";
+  const std::string name = from_stdin ? "<stdin>" : path;
+  std::string text;
+  errno = 0;
+  File file(from_stdin ? nullptr : std::fopen(path.c_str(), "rb"));
+  std::FILE* source = from_stdin ? stdin : file.get();
+  if (source == nullptr || !ReadAll(source, text)) {
+    if (error != nullptr)
+      *error = "cannot read script " + Escaped(name) + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  ParsedScript script = ParseScript(text);
+  if (script.error) {
+    if (error != nullptr) *error = FormatScriptError(name, *script.error);
+    return std::nullopt;
+  }
+  return std::move(script.events);
 }
 
 bool WriteScreenshot(const ScreenModel& screen, const std::string& path, std::string* error) {
@@ -129,27 +124,15 @@ int RunHeadlessScript(const HeadlessOptions& options, void (*game)(), std::ostre
   const std::string& script_path = options.script;
   const std::string& screenshot_path = options.screenshot;
   const std::string& text_path = options.text;
-  std::string text;
-  const bool from_stdin = script_path == "-";
-  const std::string script_name = from_stdin ? "<stdin>" : script_path;
-  {
-    errno = 0;
-    File file(from_stdin ? nullptr : std::fopen(script_path.c_str(), "rb"));
-    std::FILE* source = from_stdin ? stdin : file.get();
-    if (source == nullptr || !ReadAll(source, text)) {
-      errors << "morbane: cannot read script " << Escaped(script_name) << ": "
-             << std::strerror(errno) << "\n";
-      return 2;
-    }
-  }
-  ParsedScript script = ParseScript(text);
-  if (script.error) {
-    errors << "morbane: " << FormatScriptError(script_name, *script.error) << "\n";
+  std::string why;
+  std::optional<std::vector<ScriptEvent>> events = ReadScriptFile(script_path, &why);
+  if (!events) {
+    errors << "morbane: " << why << "\n";
     return 2;
   }
 
   ScreenModel screen;
-  HeadlessBackend backend(screen, std::move(script.events));
+  HeadlessBackend backend(screen, std::move(*events));
   int status = 0;
   if (options.stage) {
     QuickStartBackend quick_start(backend, *options.stage);

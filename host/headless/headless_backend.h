@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,7 +31,7 @@ struct HeadlessOutputFailed : RunCut {
 class HeadlessBackend final : public Backend {
  public:
   // The time of day before any clock line.
-  static constexpr double kStartSecondsOfDay = 12 * 3600.0;
+  static constexpr double kStartSecondsOfDay = kScriptStartSecondsOfDay;
 
   HeadlessBackend(ScreenModel& screen, std::vector<ScriptEvent> events);
 
@@ -40,28 +41,27 @@ class HeadlessBackend final : public Backend {
   void Bell() override {}
   void ProgramEnded(int /*status*/) override {}
 
-  double VirtualMs() const { return virtual_ms_; }
+  double VirtualMs() const { return player_.VirtualMs(); }
   // How many script events have been carried out, and how many idle reads are still pending.
-  std::size_t EventsRun() const { return next_; }
-  std::int64_t IdlePending() const { return idle_left_; }
+  std::size_t EventsRun() const { return player_.EventsRun(); }
+  std::int64_t IdlePending() const { return player_.IdlePending(); }
   // A shot or text line could not write its file.
   bool OutputFailed() const { return output_failed_; }
 
  private:
-  // Carries out events up to and including the next input event. Returns whether a key, a
-  // pointer press or a STOP press was delivered.
+  // Carries out events up to and including the next input event, writing the shot and text
+  // lines on the way. Returns whether a key, a pointer press or a STOP press was delivered.
   bool RunToNextInput(InputSink& sink);
   [[noreturn]] void Fail(int line, const std::string& error);
 
   ScreenModel& screen_;
-  std::vector<ScriptEvent> events_;
-  std::size_t next_ = 0;
-  std::int64_t idle_left_ = 0;
-  double virtual_ms_ = 0;
-  double clock_base_ = kStartSecondsOfDay;  // the time of day at virtual time clock_set_ms_
-  double clock_set_ms_ = 0;
+  ScriptPlayer player_;
   bool output_failed_ = false;
 };
+
+// Reads and parses the script file `path` ("-": standard input); nothing, and one line saying
+// why, when it cannot be read or a line is malformed.
+std::optional<std::vector<ScriptEvent>> ReadScriptFile(const std::string& path, std::string* error);
 
 // Writes the screen as the player sees it to a PNG file, or its text layer to a text file.
 bool WriteScreenshot(const ScreenModel& screen, const std::string& path, std::string* error);

@@ -2,6 +2,7 @@
 #include "host/headless/script.h"
 
 #include <array>
+#include <cmath>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -57,8 +58,8 @@ LineResult ParseType(std::string_view text, ScriptEvent event) {
       continue;
     }
     const std::string sjis = Sjis(character);
-    const bool fits = sjis.size() == 1 ? !IsSjisLeadByte(sjis[0])
-                                       : sjis.size() == 2 && IsSjisLeadByte(sjis[0]);
+    const bool fits =
+        sjis.size() == 1 ? !IsSjisLeadByte(sjis[0]) : sjis.size() == 2 && IsSjisLeadByte(sjis[0]);
     if (!fits || sjis == "?")
       return Fail("\"" + std::string(character) + "\" is no Shift-JIS character");
     event.keys.Add(sjis);
@@ -269,8 +270,15 @@ std::string FormatScriptError(std::string_view script_name, const ScriptError& e
   std::string_view text = error.text;
   const bool cut = text.size() > kShownLineBytes;
   if (cut) text = text.substr(0, kShownLineBytes);
-  return Escaped(script_name) + ":" + std::to_string(error.line) + ": " + Escaped(error.what) + ": " +
-         Escaped(text) + (cut ? "..." : "");
+  return Escaped(script_name) + ":" + std::to_string(error.line) + ": " + Escaped(error.what) +
+         ": " + Escaped(text) + (cut ? "..." : "");
+}
+
+double ScriptPlayer::SecondsOfDay() const {
+  constexpr double kSecondsPerDay = 86400.0;
+  const double t = clock_base_ + (virtual_ms_ - clock_set_ms_) / 1000.0;
+  const double wrapped = std::fmod(t, kSecondsPerDay);
+  return wrapped < kSecondsPerDay ? wrapped : 0.0;
 }
 
 }  // namespace morbane

@@ -48,7 +48,8 @@
 //     point, missing or extra argument, invalid UTF-8 or a character Shift-JIS cannot hold, a
 //     control character, a line too long): a one-line error naming the line number and the
 //     line (its control characters written out, a long line cut short), exit status 2, before
-//     the game starts. An unreadable script, an unknown option or a missing argument: exit status 2;
+//     the game starts. An unreadable script, an unknown option or a missing argument: exit status
+//     2;
 //   - a shot, text, --screenshot or --text file that cannot be written: a one-line error,
 //     exit status 1; the run stops there. Each file is written whole or not at all, and only a
 //     regular file or a new one: a FIFO, a device or a terminal (/dev/stdout) is refused;
@@ -62,7 +63,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "console/backend.h"
 
 namespace morbane {
 
@@ -127,12 +131,12 @@ class KeyList {
 struct ScriptEvent {
   enum class Kind { kType, kKey, kStop, kClick, kClock, kIdle, kShot, kText };
   Kind kind = Kind::kStop;
-  int line = 0;                   // line number in the script, from 1
-  KeyList keys;                   // type, key
-  int x = 0, y = 0;               // click
-  int seconds_of_day = 0;         // clock
-  std::int64_t count = 0;         // idle
-  std::string path;               // shot, text
+  int line = 0;            // line number in the script, from 1
+  KeyList keys;            // type, key
+  int x = 0, y = 0;        // click
+  int seconds_of_day = 0;  // clock
+  std::int64_t count = 0;  // idle
+  std::string path;        // shot, text
 
   // type, key, stop, click and idle are reads of the keyboard; the others run between them.
   bool IsInput() const {
@@ -164,5 +168,72 @@ ParsedScript ParseScript(std::string_view script);
 // host/core/escape.h) and a line longer than kShownLineBytes cut short with "...".
 inline constexpr std::size_t kShownLineBytes = 200;
 std::string FormatScriptError(std::string_view script_name, const ScriptError& error);
+
+// The time of day before any clock line.
+inline constexpr double kScriptStartSecondsOfDay = 12 * 3600.0;
+
+// A script played read by read, for the headless driver and the window's replay: the events up
+// to each input, the idle reads still pending, and the clock that clock lines set and spent time
+// runs on.
+class ScriptPlayer {
+ public:
+  explicit ScriptPlayer(std::vector<ScriptEvent> events) : events_(std::move(events)) {}
+
+  // Carries out events up to and including the next input event and hands it to `sink`; shot
+  // and text lines on the way go to `output`. True when a key, a STOP press or a pointer press
+  // was handed over; false after an idle line (its first read is this one) or at the end.
+  template <typename Output>
+  bool RunToNextInput(InputSink& sink, Output&& output) {
+    while (next_ < events_.size()) {
+      const ScriptEvent& event = events_[next_++];
+      switch (event.kind) {
+        case ScriptEvent::Kind::kType:
+        case ScriptEvent::Kind::kKey:
+          for (const std::string& key : event.keys) sink.PushKey(key);
+          return true;
+        case ScriptEvent::Kind::kStop:
+          sink.PressStop();
+          return true;
+        case ScriptEvent::Kind::kClick:
+          sink.PressPointer(event.x, event.y);
+          return true;
+        case ScriptEvent::Kind::kIdle:
+          idle_left_ = event.count - 1;  // this read is the first that finds no key
+          return false;
+        case ScriptEvent::Kind::kClock:
+          clock_base_ = event.seconds_of_day;
+          clock_set_ms_ = virtual_ms_;
+          break;
+        case ScriptEvent::Kind::kShot:
+        case ScriptEvent::Kind::kText:
+          output(event);
+          break;
+      }
+    }
+    return false;
+  }
+
+  // Every event carried out and no idle read pending.
+  bool Finished() const { return idle_left_ == 0 && next_ == events_.size(); }
+  bool AtEnd() const { return next_ == events_.size(); }
+  std::int64_t& IdleLeft() { return idle_left_; }
+  std::int64_t IdlePending() const { return idle_left_; }
+  std::size_t EventsRun() const { return next_; }
+
+  void Spend(double ms) {
+    if (ms > 0) virtual_ms_ += ms;
+  }
+  double VirtualMs() const { return virtual_ms_; }
+  // The time of day in seconds since midnight, 0 <= t < 86400.
+  double SecondsOfDay() const;
+
+ private:
+  std::vector<ScriptEvent> events_;
+  std::size_t next_ = 0;
+  std::int64_t idle_left_ = 0;
+  double virtual_ms_ = 0;
+  double clock_base_ = kScriptStartSecondsOfDay;  // the time of day at clock_set_ms_
+  double clock_set_ms_ = 0;
+};
 
 }  // namespace morbane

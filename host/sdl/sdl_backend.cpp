@@ -39,6 +39,7 @@
 #include "host/core/recorder.h"
 #include "host/core/replay.h"
 #include "host/core/run_summary.h"
+#include "host/headless/headless_backend.h"
 #include "host/platform.h"
 #include "host/png_writer.h"
 #include "host/run.h"
