@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "host/platform.h"
+#include "host/windows/error_text.h"
 
 namespace morbane {
 namespace {
@@ -17,26 +18,6 @@ UINT console_output_code_page = 0;
 
 void RestoreConsoleCodePage() {
   if (console_output_code_page != 0) SetConsoleOutputCP(console_output_code_page);
-}
-
-// The system's words for error `code`, in UTF-8, without the line break it ends with.
-std::string ErrorText(DWORD code) {
-  wchar_t* words = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&words), 0, nullptr);
-  std::string text;
-  if (n > 0) {
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, words, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
-    text.resize(static_cast<std::size_t>(std::max(size, 0)));
-    WideCharToMultiByte(CP_UTF8, 0, words, static_cast<int>(n), text.data(), size, nullptr,
-                        nullptr);
-  }
-  LocalFree(words);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-    text.pop_back();
-  return text.empty() ? "error " + std::to_string(code) : text;
 }
 
 void (*console_stop)() = nullptr;
@@ -114,6 +95,25 @@ NewFile CreateNewFile(const std::filesystem::path& path, std::string* error) {
 void OnConsoleInterrupt(void (*stop)()) {
   console_stop = stop;
   SetConsoleCtrlHandler(ConsoleControl, TRUE);
+}
+
+std::string ErrorText(unsigned long code) {
+  wchar_t* words = nullptr;
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&words), 0, nullptr);
+  std::string text;
+  if (n > 0) {
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, words, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
+    text.resize(static_cast<std::size_t>(std::max(size, 0)));
+    WideCharToMultiByte(CP_UTF8, 0, words, static_cast<int>(n), text.data(), size, nullptr,
+                        nullptr);
+  }
+  LocalFree(words);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+    text.pop_back();
+  return text.empty() ? "error " + std::to_string(code) : text;
 }
 
 }  // namespace morbane

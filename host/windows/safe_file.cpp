@@ -14,31 +14,12 @@
 
 #include "host/core/escape.h"
 #include "host/safe_file.h"
+#include "host/windows/error_text.h"
 
 namespace morbane {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The system's words for error `code`, in UTF-8, without the line break it ends with.
-std::string ErrorText(DWORD code) {
-  wchar_t* words = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&words), 0, nullptr);
-  std::string text;
-  if (n > 0) {
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, words, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
-    text.resize(static_cast<std::size_t>(std::max(size, 0)));
-    WideCharToMultiByte(CP_UTF8, 0, words, static_cast<int>(n), text.data(), size, nullptr,
-                        nullptr);
-  }
-  LocalFree(words);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-    text.pop_back();
-  return text.empty() ? "error " + std::to_string(code) : text;
-}
 
 bool Fail(const std::string& path, const std::string& reason, std::string* error) {
   if (error != nullptr) *error = "cannot write " + Escaped(path) + ": " + reason;
