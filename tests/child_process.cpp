@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -183,6 +184,28 @@ VirtualDisplay::~VirtualDisplay() {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
+}
+
+std::string RunOnDisplay(const std::string& display, const std::string& command) {
+  const std::string line = "DISPLAY=" + display + " " + command + " 2>/dev/null";
+  std::string out;
+  if (std::FILE* pipe = popen(line.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+    pclose(pipe);
+  }
+  return out;
+}
+
+std::string FindWindow(const std::string& display, const std::string& pattern, bool visible) {
+  const std::string search = std::string("xdotool search ") + (visible ? "--onlyvisible " : "") +
+                             "--name '" + pattern + "'";
+  for (int i = 0; i < 400; ++i) {
+    const std::string id = RunOnDisplay(display, search);
+    if (!id.empty()) return id.substr(0, id.find('\n'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return "";
 }
 
 }  // namespace morbane::child

@@ -82,4 +82,11 @@ class VirtualDisplay {
   std::string display_;
 };
 
+// Runs an X tool (a shell command line) on `display` and gives its standard output.
+std::string RunOnDisplay(const std::string& display, const std::string& command);
+
+// The first window on `display` whose name matches `pattern` (xdotool's search), visible when
+// `visible` is set; "" when none comes within twenty seconds, which a loaded machine may need.
+std::string FindWindow(const std::string& display, const std::string& pattern, bool visible);
+
 }  // namespace morbane::child

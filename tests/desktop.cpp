@@ -46,23 +46,11 @@ std::vector<std::string> Desktop::Env(std::map<std::string, std::string> changes
 }
 
 std::string Desktop::X(const std::string& command) const {
-  const std::string line = "DISPLAY=" + display_.Name() + " " + command + " 2>/dev/null";
-  std::string out;
-  if (std::FILE* pipe = popen(line.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-    pclose(pipe);
-  }
-  return out;
+  return RunOnDisplay(display_.Name(), command);
 }
 
 std::string Desktop::GameWindow() const {
-  for (int i = 0; i < 400; ++i) {
-    const std::string id = X("xdotool search --onlyvisible --name '^MORBANE$'");
-    if (!id.empty()) return id.substr(0, id.find('\n'));
-    std::this_thread::sleep_for(milliseconds(50));
-  }
-  return "";
+  return FindWindow(display_.Name(), "^MORBANE$", true);
 }
 
 std::string Desktop::Size(const std::string& window) const {

@@ -47,25 +47,15 @@ class Window {
     env["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
     args.insert(args.begin(), {MORBANE_BINARY, "--scale", "1"});
     game_.emplace(args, child::Environment(env), dir_);
-    for (int i = 0; i < 400 && window_.empty(); ++i) {
-      const std::string id = X("xdotool search --name '^MORBANE'");
-      window_ = id.substr(0, id.find('\n'));
-      if (window_.empty()) std::this_thread::sleep_for(milliseconds(50));
-    }
+    // Its title says more once the farewell stays, so only its start is matched.
+    window_ = child::FindWindow(display_.Name(), "^MORBANE", false);
   }
   bool Up() const { return !window_.empty(); }
   const fs::path& Dir() const { return dir_; }
   child::Process& Game() { return *game_; }
 
   std::string X(const std::string& command) const {
-    const std::string line = "DISPLAY=" + display_.Name() + " " + command + " 2>/dev/null";
-    std::string out;
-    if (std::FILE* pipe = popen(line.c_str(), "r")) {
-      char buffer[256];
-      while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-      pclose(pipe);
-    }
-    return out;
+    return child::RunOnDisplay(display_.Name(), command);
   }
   // Keys as xdotool names them, then a pause for the game to take them.
   void Keys(const std::string& names, int settle_ms = 300) {

@@ -58,25 +58,11 @@ class WindowEndingTest : public ::testing::Test {
   }
 
   std::string X(const std::string& command) const {
-    const std::string line = "DISPLAY=" + display_->Name() + " " + command + " 2>/dev/null";
-    std::string out;
-    if (std::FILE* pipe = popen(line.c_str(), "r")) {
-      char buffer[256];
-      while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-      pclose(pipe);
-    }
-    return out;
+    return child::RunOnDisplay(display_->Name(), command);
   }
 
-  // The game's window once it is shown, "" when none comes within a few seconds.
-  std::string GameWindow() const {
-    for (int i = 0; i < 400; ++i) {
-      const std::string id = X("xdotool search --onlyvisible --name '^MORBANE$'");
-      if (!id.empty()) return id.substr(0, id.find('\n'));
-      std::this_thread::sleep_for(milliseconds(50));
-    }
-    return "";
-  }
+  // The game's window once it is shown, "" when none comes.
+  std::string GameWindow() const { return child::FindWindow(display_->Name(), "^MORBANE$", true); }
 
   void Keys(const std::string& window, const std::string& names) const {
     X("xdotool key --window " + window + " --delay 60 " + names);
