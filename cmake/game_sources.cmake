@@ -53,7 +53,9 @@ set(MORBANE_HOST_SOURCES
   host/options.cpp
   host/core/recorder.cpp
   host/core/replay.cpp
-  host/headless/script.cpp
+  host/script/script.cpp
+  host/script/script_file.cpp
+  host/script/script_writer.cpp
   host/headless/headless_backend.cpp
   host/png_writer.cpp
   host/core/icon.cpp)

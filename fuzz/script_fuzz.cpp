@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/sjis.h"
-#include "host/headless/script.h"
+#include "host/script/script.h"
 
 namespace {
 

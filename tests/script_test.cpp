@@ -1,5 +1,5 @@
 // The headless driver's script reader: good lines, ignored lines and malformed lines.
-#include "host/headless/script.h"
+#include "host/script/script.h"
 
 #include <gtest/gtest.h>
 

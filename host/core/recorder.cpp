@@ -8,46 +8,20 @@
 #include <utility>
 
 #include "console/console.h"
-#include "console/sjis.h"
 #include "host/core/escape.h"
-#include "host/headless/script.h"
 #include "host/platform.h"
 #include "host/safe_file.h"
+#include "host/script/script.h"
+#include "host/script/script_writer.h"
 
 namespace morbane {
 namespace {
-
-constexpr double kSecondsPerDay = 86400.0;
-
-// The key's name in a `key` line, or nullptr when it is typed with `type`.
-const char* KeyName(const std::string& key) {
-  if (key == " ") return "Space";
-  if (key == "\r") return "Return";
-  if (key == "\x1b") return "Escape";
-  if (key == "\b") return "Backspace";
-  return nullptr;
-}
-
-// The key as a `type` line writes it, when the driver reads it back as the same key.
-std::optional<std::string> Typed(const std::string& key) {
-  const auto first = static_cast<unsigned char>(key[0]);
-  if (key.size() == 1 && (first <= 0x20 || first == 0x7F)) return std::nullopt;
-  std::string utf8 = Utf8FromSjis(key);
-  const std::vector<std::string> back = KeysFromText(utf8);
-  if (back.size() != 1 || back[0] != key) return std::nullopt;
-  return utf8;
-}
 
 // The whole second that a time of day shows, 0..86399.
 long ShownSecond(double seconds_of_day) {
   const std::string text = FormatClock(seconds_of_day);
   return std::stol(text.substr(0, 2)) * 3600 + std::stol(text.substr(3, 2)) * 60 +
          std::stol(text.substr(6, 2));
-}
-
-std::string ClockLine(long second) {
-  const std::string text = FormatClock(static_cast<double>(second));
-  return "clock " + text;
 }
 
 }  // namespace
@@ -153,54 +127,25 @@ RecordingBackend::RecordingBackend(Backend& inner, ScriptOut& out, std::function
   pending_ =
       "# MORBANE: a run recorded in the window (morbane --record). Play it again with\n"
       "# morbane --headless FILE, or in the window with morbane --replay FILE.\n";
-  read_.before.push_back(ClockLine(start));
+  read_.before.push_back(ScriptClockLine(start));
 }
 
 double RecordingBackend::DriverClock() const {
   // The driver's own arithmetic, so that the time comes out the same to the last bit.
-  const double t = clock_base_ + (virtual_ms_ - clock_set_ms_) / 1000.0;
-  const double wrapped = std::fmod(t, kSecondsPerDay);
-  return wrapped < kSecondsPerDay ? wrapped : 0.0;
+  return ScriptSecondsOfDay(clock_base_, clock_set_ms_, virtual_ms_);
 }
 
-std::vector<std::string> RecordingBackend::LinesOf(const std::vector<Input>& inputs) {
-  std::vector<std::string> lines;
-  enum class Open { kNone, kType, kKey } open = Open::kNone;
+std::string RecordingBackend::LinesOf(const std::vector<Input>& inputs) {
+  ScriptWriter lines;
   for (const Input& input : inputs) {
-    if (input.kind == Input::Kind::kStop) {
-      lines.push_back("stop");
-      open = Open::kNone;
-      continue;
-    }
-    if (input.kind == Input::Kind::kPointer) {
-      lines.push_back("click " + std::to_string(input.x) + " " + std::to_string(input.y));
-      open = Open::kNone;
-      continue;
-    }
-    if (const char* name = KeyName(input.key)) {
-      if (open == Open::kKey) {
-        lines.back() += std::string(" ") + name;
-      } else {
-        lines.push_back(std::string("key ") + name);
-        open = Open::kKey;
-      }
-      continue;
-    }
-    const std::optional<std::string> typed = Typed(input.key);
-    if (!typed) {
-      // The window hands over no such key; should one come, the script says so.
-      lines.push_back("# a key that no script line can type was handed over here");
-      open = Open::kNone;
-      continue;
-    }
-    if (open == Open::kType) {
-      lines.back() += *typed;
-    } else {
-      lines.push_back("type " + *typed);
-      open = Open::kType;
-    }
+    if (input.kind == Input::Kind::kStop)
+      lines.Stop();
+    else if (input.kind == Input::Kind::kPointer)
+      lines.Click(input.x, input.y);
+    else
+      lines.Key(input.key);
   }
-  return lines;
+  return lines.Take();
 }
 
 void RecordingBackend::FinishRead() {
@@ -219,15 +164,13 @@ void RecordingBackend::FinishRead() {
     return;
   }
   IdleLines(read.pace);
-  for (const std::string& line : LinesOf(read.inputs)) pending_ += line + "\n";
+  pending_ += LinesOf(read.inputs);
 }
 
 void RecordingBackend::IdleLines(std::int64_t count) {
-  while (count > 0) {
-    const std::int64_t part = std::min(count, kMaxIdleCount);
-    pending_ += "idle " + std::to_string(part) + "\n";
-    count -= part;
-  }
+  ScriptWriter lines;
+  lines.Idle(count);
+  pending_ += lines.Take();
 }
 
 void RecordingBackend::Flush() {
@@ -321,7 +264,7 @@ double RecordingBackend::SecondsOfDay() {
         // A clock line already there gives way to this one.
         std::erase_if(read_.before,
                       [](const std::string& line) { return line.rfind("clock ", 0) == 0; });
-        read_.before.push_back(ClockLine(second));
+        read_.before.push_back(ScriptClockLine(second));
         anchor_fixed_ = true;
         return real;
       }

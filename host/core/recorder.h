@@ -3,7 +3,7 @@
 // ends as it ended.
 //
 // It stands between the console and the backend and writes what the game was handed, read by
-// read, in the driver's own terms (host/headless/script.h):
+// read, in the driver's own terms (host/script/script.h):
 //   - a read that finds no key is counted, and the count written as `idle N` before the next
 //     key; a key, a STOP press or a pointer press is written as `type`, `key`, `stop` or
 //     `click` at the read that took it;
@@ -115,7 +115,7 @@ class RecordingBackend final : public Backend {
   void IdleLines(std::int64_t count);  // `idle` lines for `count` reads
   void Flush();
   double DriverClock() const;  // the time of day the driver gives now
-  static std::vector<std::string> LinesOf(const std::vector<Input>& inputs);
+  static std::string LinesOf(const std::vector<Input>& inputs);  // ended by "\n"
 
   Backend& inner_;
   ScriptOut& out_;

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "console/backend.h"
-#include "host/headless/script.h"
+#include "host/script/script.h"
 
 namespace morbane {
 

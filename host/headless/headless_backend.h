@@ -1,5 +1,5 @@
 // The headless driver: runs the game on a script, with virtual time and no window.
-// The command line and the script format are described in host/headless/script.h.
+// The command line and the script format are described in host/script/script.h.
 #pragma once
 
 #include <cstddef>
@@ -12,8 +12,9 @@
 
 #include "console/backend.h"
 #include "console/screen_model.h"
-#include "host/headless/script.h"
 #include "host/options.h"
+#include "host/script/script.h"
+#include "host/script/script_file.h"
 
 namespace morbane {
 
@@ -58,10 +59,6 @@ class HeadlessBackend final : public Backend {
   ScriptPlayer player_;
   bool output_failed_ = false;
 };
-
-// Reads and parses the script file `path` ("-": standard input); nothing, and one line saying
-// why, when it cannot be read or a line is malformed.
-std::optional<std::vector<ScriptEvent>> ReadScriptFile(const std::string& path, std::string* error);
 
 // Writes the screen as the player sees it to a PNG file, or its text layer to a text file.
 bool WriteScreenshot(const ScreenModel& screen, const std::string& path, std::string* error);

@@ -1,5 +1,5 @@
 // Reading the headless driver's script into events.
-#include "host/headless/script.h"
+#include "host/script/script.h"
 
 #include <array>
 #include <cmath>
@@ -68,22 +68,6 @@ LineResult ParseType(std::string_view text, ScriptEvent event) {
 }
 
 LineResult ParseKeys(std::string_view names, ScriptEvent event) {
-  static const std::array<std::pair<std::string_view, std::string_view>, 14> kNames = {{
-      {"Return", "\r"},
-      {"Escape", "\x1b"},
-      {"Space", " "},
-      {"Backspace", "\b"},
-      {"KP0", "0"},
-      {"KP1", "1"},
-      {"KP2", "2"},
-      {"KP3", "3"},
-      {"KP4", "4"},
-      {"KP5", "5"},
-      {"KP6", "6"},
-      {"KP7", "7"},
-      {"KP8", "8"},
-      {"KP9", "9"},
-  }};
   names = Trim(names);
   if (names.empty()) return Fail("key needs at least one key name");
   while (!names.empty()) {
@@ -92,9 +76,9 @@ LineResult ParseKeys(std::string_view names, ScriptEvent event) {
     const std::string_view name = names.substr(0, end);
     names = Trim(names.substr(end));
     bool found = false;
-    for (const auto& [known, character] : kNames) {
-      if (name == known) {
-        event.keys.Add(character);
+    for (const ScriptKeyName& known : kScriptKeyNames) {
+      if (name == known.name) {
+        event.keys.Add(known.character);
         found = true;
         break;
       }
@@ -274,11 +258,15 @@ std::string FormatScriptError(std::string_view script_name, const ScriptError& e
          ": " + Escaped(text) + (cut ? "..." : "");
 }
 
-double ScriptPlayer::SecondsOfDay() const {
+double ScriptSecondsOfDay(double base, double set_ms, double now_ms) {
   constexpr double kSecondsPerDay = 86400.0;
-  const double t = clock_base_ + (virtual_ms_ - clock_set_ms_) / 1000.0;
+  const double t = base + (now_ms - set_ms) / 1000.0;
   const double wrapped = std::fmod(t, kSecondsPerDay);
   return wrapped < kSecondsPerDay ? wrapped : 0.0;
+}
+
+double ScriptPlayer::SecondsOfDay() const {
+  return ScriptSecondsOfDay(clock_base_, clock_set_ms_, virtual_ms_);
 }
 
 }  // namespace morbane

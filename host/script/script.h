@@ -56,6 +56,7 @@
 //   - no memory left: a one-line error, exit status 1.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -169,8 +170,35 @@ ParsedScript ParseScript(std::string_view script);
 inline constexpr std::size_t kShownLineBytes = 200;
 std::string FormatScriptError(std::string_view script_name, const ScriptError& error);
 
+// The names of a key line and the character each gives, as the game receives it.
+struct ScriptKeyName {
+  std::string_view name;
+  std::string_view character;
+};
+inline constexpr std::array<ScriptKeyName, 14> kScriptKeyNames = {{
+    {"Return", "\r"},
+    {"Escape", "\x1b"},
+    {"Space", " "},
+    {"Backspace", "\b"},
+    {"KP0", "0"},
+    {"KP1", "1"},
+    {"KP2", "2"},
+    {"KP3", "3"},
+    {"KP4", "4"},
+    {"KP5", "5"},
+    {"KP6", "6"},
+    {"KP7", "7"},
+    {"KP8", "8"},
+    {"KP9", "9"},
+}};
+
 // The time of day before any clock line.
 inline constexpr double kScriptStartSecondsOfDay = 12 * 3600.0;
+
+// The driver's clock: the time of day, in seconds since midnight (0 <= t < 86400), that a clock
+// line setting `base` at virtual time `set_ms` shows at virtual time `now_ms`. The recorder
+// works out the driver's clock with it too, so that both come out the same to the last bit.
+double ScriptSecondsOfDay(double base, double set_ms, double now_ms);
 
 // A script played read by read, for the headless driver and the window's replay: the events up
 // to each input, the idle reads still pending, and the clock that clock lines set and spent time
