@@ -1,5 +1,5 @@
 // The page's side of the game: the canvas and its scale, presses on it, the keypad of touch
-// screens, the bell, the STOP and New run buttons, the language of the game's texts (?lang=en, and
+// screens and its comfort keys, the bell, the STOP and New run buttons, the language of the game's texts (?lang=en, and
 // the button that switches it), and what the page tells about the run (window.morbaneState,
 // window.morbaneText).
 'use strict';
@@ -7,7 +7,7 @@
 (function () {
   const canvas = document.getElementById('screen');
   const source = document.getElementById('picture');
-  const keypad = document.getElementById('keypad');
+  const controls = document.getElementById('controls');
   const page = document.getElementById('page');
   const side = document.getElementById('side');
   const note = document.getElementById('note');
@@ -36,22 +36,37 @@
 
   // The screen fills the room it has, as far as its shape (8:5) allows: the key map goes beside
   // it when the screen has room for at least its own size there, below it otherwise; on a phone
-  // it spans the width. The canvas holds the picture enlarged by the largest whole scale that fits
-  // in device pixels, each game pixel a square block, and the browser scales it the rest of the
-  // way with smoothing, which blends only where two blocks meet.
+  // it spans the width. On a touch screen in landscape the keys stand beside the screen, which
+  // takes the whole height that is left, and the key map goes below. The canvas holds the picture
+  // enlarged by the largest whole scale that fits in device pixels, each game pixel a square
+  // block, and the browser scales it the rest of the way with smoothing, which blends only where
+  // two blocks meet.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const gap = 16;
-    const keys = keypad.offsetHeight > 0 ? keypad.offsetHeight + 8 : 0;
     // The layout's own width, which on a phone is the device's even while something is wider.
     const room = document.documentElement.clientWidth || window.innerWidth;
-    const narrow = room < source.width + 2 * gap;
+    const tall = document.documentElement.clientHeight || window.innerHeight;
+    const touch = getComputedStyle(controls).display !== 'none';
+    const landscape = touch && room > tall;
+    page.classList.toggle('landscape', landscape);
+    const narrow = !landscape && room < source.width + 2 * gap;
     page.classList.toggle('narrow', narrow);
-    const besideWidth = room - 3 * gap - side.offsetWidth;
-    const height = window.innerHeight - 2 * gap - keys;
-    const beside = !narrow && besideWidth >= source.width && height >= source.height;
+    let width;
+    let height;
+    let beside = false;
+    if (landscape) {
+      const edge = 8;  // the page's padding and the gap before the keys (style.css)
+      width = room - 3 * edge - controls.offsetWidth;
+      height = tall - 2 * edge;
+    } else {
+      const keys = controls.offsetHeight > 0 ? controls.offsetHeight + 8 : 0;
+      const besideWidth = room - 3 * gap - side.offsetWidth;
+      height = window.innerHeight - 2 * gap - keys;
+      beside = !narrow && besideWidth >= source.width && height >= source.height;
+      width = narrow ? room : beside ? besideWidth : room - 2 * gap;
+    }
     page.classList.toggle('stacked', !beside);
-    const width = narrow ? room : beside ? besideWidth : room - 2 * gap;
     // In device pixels: the largest picture of 8:5 that fits, rounded to the nearest pixel.
     let w = Math.max(1, Math.floor(width * ratio));
     let h = Math.max(1, Math.floor(height * ratio));
@@ -63,6 +78,8 @@
     const scale = Math.max(1, Math.min(Math.floor(w / source.width), Math.floor(h / source.height)));
     canvas.style.width = w / ratio + 'px';
     canvas.style.height = h / ratio + 'px';
+    // The keys beside the screen are as tall as the room.
+    controls.style.height = landscape ? height + 'px' : '';
     if (scale !== whole || canvas.width !== source.width * scale) {
       whole = scale;
       canvas.width = source.width * scale;
@@ -185,8 +202,9 @@
     address.searchParams.delete('stage');
     location.assign(address.href);
   });
-  // The keypad's keys go to the game as the keyboard's do (the key table of web_backend.cpp).
-  keypad.addEventListener('click', (event) => {
+  // The keypad's keys and the comfort keys go to the game as the keyboard's do (the key table of
+  // web_backend.cpp).
+  controls.addEventListener('click', (event) => {
     const button = event.target.closest('button');
     if (!button || !ready) return;
     if (button.hasAttribute('data-stop')) {

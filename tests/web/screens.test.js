@@ -229,3 +229,181 @@ test('the keypad\'s STOP ends the game at once', async (t) => {
   const { count, first } = h.differences(await h.canvasPixels(page), h.readPng(path.join(pictures, 'final.png')));
   assert.equal(count, 0, `first ${first}`);
 });
+
+// The keys beside the screen in landscape: where the keypad and the comfort keys are, and where
+// the page's text is.
+const landscapeLayout = (page) => page.evaluate(() => {
+  const box = (element) => {
+    const r = element.getBoundingClientRect();
+    return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+  };
+  const keys = (id) => [...document.querySelectorAll(`#${id} button`)]
+    .map((b) => ({ label: b.textContent, title: b.title, ...box(b) }));
+  return {
+    landscape: document.getElementById('page').classList.contains('landscape'),
+    controls: box(document.getElementById('controls')),
+    keys: keys('keypad'),
+    comforts: keys('comforts'),
+    keyMap: box(document.getElementById('keys')),
+    scroll: [window.scrollX, window.scrollY],
+    scrollWidth: document.documentElement.scrollWidth,
+    scrollHeight: document.documentElement.scrollHeight,
+  };
+});
+
+test('in landscape the keypad stands beside the screen, both in view', async (t) => {
+  const site = await h.openSite();
+  t.after(() => site.close());
+  for (const [width, height, ratio, narrowest] of [[844, 390, 3, 480], [667, 375, 2, 0]]) {
+    await t.test(`${width} x ${height}`, async () => {
+      const context = await site.browser.newContext({
+        viewport: { width, height }, deviceScaleFactor: ratio, isMobile: true, hasTouch: true,
+      });
+      const page = await context.newPage();
+      await page.goto(site.url);
+      await h.settle(page, 0);
+      const l = await layout(page);
+      const k = await landscapeLayout(page);
+      assert.equal(k.landscape, true);
+      assertSharp(l, `${width} x ${height}`);
+      // Both wholly inside the viewport, as the page opens, without scrolling either way.
+      assert.deepEqual(k.scroll, [0, 0]);
+      assert.ok(k.scrollWidth <= width, `the page is ${k.scrollWidth} wide`);
+      for (const [name, b] of [['the screen', l.screen], ['the keys', k.controls],
+                               ...[...k.keys, ...k.comforts].map((key) => [key.label, key])]) {
+        assert.ok(b.left >= 0 && b.top >= 0 && b.right <= width && b.bottom <= height,
+                  `${name} leaves the viewport: ${JSON.stringify(b)}`);
+      }
+      for (const key of [...k.keys, ...k.comforts]) {
+        assert.ok(key.width >= 44 && key.height >= 44, `${key.label}: ${key.width} x ${key.height}`);
+      }
+      // The keys beside the screen, the screen as large as the rest allows: the whole height, or
+      // the whole width up to the keys.
+      assert.ok(k.controls.left >= l.screen.right, 'the keys are not beside the screen');
+      assert.ok(l.screen.height >= height - 2 * 8 - 1 || l.screen.right >= k.controls.left - 8 - 1,
+                `the screen (${l.screen.width} x ${l.screen.height}) does not fill the room it has`);
+      assert.ok(l.screen.width >= narrowest, `the screen is ${l.screen.width} wide`);
+      // The key map below, reached by scrolling.
+      assert.ok(k.keyMap.top >= l.screen.bottom && k.keyMap.top >= height, 'the key map is in the way');
+      assert.ok(k.scrollHeight > height);
+      await page.screenshot({ path: path.join(h.outputFolder('landscape'), `${width}x${height}.png`) });
+      await context.close();
+    });
+  }
+});
+
+// A whole stage in landscape, by taps on the screen and on the keypad, with its comfort keys on
+// the way; the phone turned to portrait and back in the middle of it.
+const STAGE = [
+  { name: 'title', keys: ['Space'] },
+  { name: 'board-size', keys: ['Space'] },
+  { name: 'start-position', keys: ['Numpad4', 'Enter', 'KeyY', 'Numpad1', 'Enter', 'KeyY',
+                                    'Numpad2', 'Enter', 'Numpad1', 'Enter', 'KeyY'], masks: [CLOCK] },
+  { name: 'pick', taps: [middle(3, 3)], masks: [CLOCK] },
+  { name: 'rolled', taps: [middle(5, 5)], masks: [CLOCK] },
+  { name: 'turned-to-portrait', turn: [390, 844], masks: [CLOCK] },
+  { name: 'undone', comforts: ['Undo'], masks: [CLOCK] },
+  { name: 'turned-back', turn: [844, 390], masks: [CLOCK] },
+  { name: 'redone', comforts: ['Redo'], masks: [CLOCK] },
+  { name: 'restarted', comforts: ['Restart'], masks: [CLOCK] },
+  { name: 'restart-undone', comforts: ['Undo'], masks: [CLOCK] },
+  { name: 'pick-again', taps: [middle(3, 4)], masks: [CLOCK] },
+  { name: 'completion', taps: [middle(5, 2)], region: { x0: 0, y0: 0, x1: 639, y1: 127 } },
+  { name: 'farewell', keys: ['Enter'], ended: true },
+];
+const COMFORT = { Undo: 'u', Redo: 'r', Restart: 'R' };
+
+test('in landscape a whole stage is played by taps, with undo, redo and restart, and the phone ' +
+     'turned on the way', async (t) => {
+  const lines = [];
+  STAGE.forEach((step, i) => {
+    for (const [x, y] of step.taps || []) lines.push(`click ${x} ${y}`);
+    for (const code of step.keys || []) lines.push(h.scriptLine(KEY[code]));
+    for (const label of step.comforts || []) lines.push(h.scriptLine(COMFORT[label]));
+    if (i + 1 < STAGE.length) lines.push(`shot @${step.name}.png`);
+  });
+  const pictures = h.runHeadless(lines, 'landscape-stage');
+  const site = await h.openSite();
+  t.after(() => site.close());
+  const context = await site.browser.newContext({
+    viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+  });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(site.url);
+  await h.settle(page, 0);
+  // Kept by the page as long as it is not loaded again.
+  await page.evaluate(() => { window.sameRun = true; });
+
+  let typed = 0;
+  for (const step of STAGE) {
+    await t.test(step.name, async () => {
+      if (step.turn) {
+        const [width, height] = step.turn;
+        await page.setViewportSize({ width, height });
+        await page.waitForFunction((landscape) =>
+          document.getElementById('page').classList.contains('landscape') === landscape,
+        width > height);
+        assertSharp(await layout(page), `turned to ${width} x ${height}`);
+      }
+      const screen = await page.evaluate(() => {
+        const box = document.getElementById('screen').getBoundingClientRect();
+        return { left: box.left, top: box.top, width: box.width, height: box.height };
+      });
+      for (const [x, y] of step.taps || []) {
+        await page.touchscreen.tap(screen.left + (x + 0.5) * screen.width / h.WIDTH,
+                                   screen.top + (y + 0.5) * screen.height / h.HEIGHT);
+      }
+      for (const code of step.keys || []) await page.tap(`#keypad button[data-code="${code}"]`);
+      for (const label of step.comforts || []) {
+        await page.tap(`#comforts button:text-is("${label}")`);
+      }
+      typed += (step.taps || []).length + (step.keys || []).length + (step.comforts || []).length;
+      await h.settle(page, typed, { ended: step.ended });
+      assert.deepEqual(await page.evaluate(() => [window.scrollX, window.scrollY]), [0, 0],
+                       'the page has scrolled');
+      const file = path.join(pictures, step.ended ? 'final.png' : `${step.name}.png`);
+      const { count, first } = h.differences(await h.canvasPixels(page), h.readPng(file), step);
+      assert.equal(count, 0, `${step.name}: ${count} pixels differ, first ${first}`);
+    });
+  }
+  await t.test('the end', async () => {
+    const end = await h.state(page);
+    assert.equal(end.ended, true);
+    assert.equal(end.status, 0);
+    assert.equal(end.stops, 0);
+    assert.equal(await page.evaluate(() => window.sameRun), true, 'the page was loaded again');
+    assert.deepEqual(errors, []);
+  });
+});
+
+test('the comfort keys say what they do', async (t) => {
+  const site = await h.openSite();
+  t.after(() => site.close());
+  const context = await site.browser.newContext({
+    viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+  });
+  const page = await context.newPage();
+  await page.goto(site.url);
+  await h.settle(page, 0);
+  const k = await landscapeLayout(page);
+  assert.equal(k.landscape, false);
+  assert.deepEqual(k.comforts.map((key) => key.label), ['Undo', 'Redo', 'Restart']);
+  for (const [key, meaning] of [[k.comforts[0], /^Undo: /], [k.comforts[1], /^Redo: /],
+                                [k.comforts[2], /^Restart: /]]) {
+    assert.match(key.title, meaning);
+    assert.ok(key.width >= 44 && key.height >= 44, `${key.label}: ${key.width} x ${key.height}`);
+    assert.ok(key.left >= 0 && key.right <= 390 && key.bottom <= 844, `${key.label} is not in view`);
+  }
+  // Below the keypad, in its style.
+  assert.ok(k.comforts[0].top >= Math.max(...k.keys.map((key) => key.bottom)));
+  const style = await page.evaluate(() => {
+    const look = (selector) => {
+      const s = getComputedStyle(document.querySelector(selector));
+      return [s.backgroundColor, s.borderTopColor, s.borderRadius, s.fontWeight, s.minHeight];
+    };
+    return { keypad: look('#keypad button[data-code="Space"]'), comfort: look('#comforts button') };
+  });
+  assert.deepEqual(style.comfort, style.keypad);
+});
