@@ -1,7 +1,7 @@
 // The page's side of the game: the canvas and its scale, presses on it, the keypad of touch
-// screens and its comfort keys, the bell, the STOP and New run buttons, the language of the game's texts (?lang=en, and
-// the button that switches it), and what the page tells about the run (window.morbaneState,
-// window.morbaneText).
+// screens and its comfort keys, the bell, the STOP and New run buttons, the language of the game's
+// texts (?lang=en, and the button that switches it), what the page tells about the run
+// (window.morbaneState, window.morbaneText), and the service worker that keeps it for offline.
 'use strict';
 
 (function () {
@@ -237,4 +237,14 @@
   window.addEventListener('resize', fit);
   fit();
   focusScreen();
+
+  // The page's files kept for playing without a network (sw.js), once the page has loaded. A page
+  // opened from a file, or from another machine without HTTPS, plays without it.
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    window.addEventListener('load', () => {
+      navigator.serviceWorker.register('sw.js').catch((error) => {
+        console.warn(`The page is not kept for playing offline: ${error.message}`);
+      });
+    });
+  }
 })();

@@ -148,6 +148,6 @@ async function processTimes(browser) {
 }
 
 module.exports = {
-  WIDTH, HEIGHT, CHARACTER, scriptLine, outputFolder, runHeadless, readPng, differences, keepPicture,
+  need, WIDTH, HEIGHT, CHARACTER, scriptLine, outputFolder, runHeadless, readPng, differences, keepPicture,
   openSite, settle, state, canvasPixels, processTimes,
 };
