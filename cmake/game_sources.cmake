@@ -43,6 +43,7 @@ set(MORBANE_CORE_SOURCES
   host/core/keys.cpp
   host/core/pacer.cpp
   host/core/present.cpp
+  host/core/clear_view.cpp
   host/core/quick_start.cpp
   host/core/run_summary.cpp)
 

@@ -49,7 +49,8 @@ std::string ReadLanguage(const std::vector<std::string>& args, std::size_t* i, b
 }  // namespace
 
 const char* const kHeadlessUsage =
-    "usage: morbane --headless SCRIPT [--screenshot OUT.png] [--text OUT.txt] [--stage N-S-D]";
+    "usage: morbane --headless SCRIPT [--screenshot OUT.png] [--text OUT.txt] [--stage N-S-D] "
+    "[--clear-view]";
 
 void PrintUsage(std::FILE* out) {
   std::fputs(
@@ -65,7 +66,10 @@ void PrintUsage(std::FILE* out) {
       "                               it); --record writes the run to a new FILE as a key\n"
       "                               script, --replay plays one first\n"
       "       morbane --headless SCRIPT [--screenshot OUT.png] [--text OUT.txt] [--stage N-S-D]\n"
-      "                               play a key script without a window (SCRIPT may be -)\n"
+      "                         [--clear-view]\n"
+      "                               play a key script without a window (SCRIPT may be -);\n"
+      "                               --clear-view draws its pictures in the clear view:\n"
+      "                               large lamps, the picked stone marked, strong text\n"
       "       morbane ... --language ja|en\n"
       "                               with either of them: the game's texts in its own\n"
       "                               Japanese (the default) or in English\n"
@@ -102,6 +106,9 @@ ParsedOptions ParseHeadlessOptions(const std::vector<std::string>& args) {
       std::string why;
       headless.stage = ParseStagePreset(args[++i], &why);
       if (!headless.stage) return Refuse(why);
+    } else if (arg == "--clear-view") {
+      if (headless.clear_view) return Refuse("--clear-view is given twice");
+      headless.clear_view = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return Refuse("unknown option " + Escaped(arg) + "; " + kHeadlessUsage);
     } else if (have_script) {

@@ -27,6 +27,7 @@ struct HeadlessOptions {
   std::string screenshot;            // the final screen as PNG, when not empty
   std::string text;                  // the final text layer, when not empty
   std::optional<StagePreset> stage;  // --stage: the run starts in play on this stage
+  bool clear_view = false;           // --clear-view: the pictures show the clear view
 };
 
 struct Options {

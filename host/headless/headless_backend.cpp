@@ -16,11 +16,14 @@
 #include "host/safe_file.h"
 
 namespace morbane {
-HeadlessBackend::HeadlessBackend(ScreenModel& screen, std::vector<ScriptEvent> events)
-    : screen_(screen), player_(std::move(events)) {}
+
+HeadlessBackend::HeadlessBackend(ScreenModel& screen, std::vector<ScriptEvent> events,
+                                 ClearView* view)
+    : screen_(screen), player_(std::move(events)), view_(view) {}
 
 void HeadlessBackend::GatherInput(InputSink& sink, bool wait) {
   if (player_.Finished()) throw HeadlessScriptEnd{};
+  if (view_ != nullptr) view_->Observe(screen_);
   for (;;) {
     std::int64_t& idle_left = player_.IdleLeft();
     if (idle_left > 0) {
@@ -36,10 +39,18 @@ void HeadlessBackend::GatherInput(InputSink& sink, bool wait) {
 }
 
 bool HeadlessBackend::RunToNextInput(InputSink& sink) {
+  if (view_ != nullptr) {
+    ClearViewSink watched(sink, *view_);
+    return RunEvents(watched);
+  }
+  return RunEvents(sink);
+}
+
+bool HeadlessBackend::RunEvents(InputSink& sink) {
   return player_.RunToNextInput(sink, [&](const ScriptEvent& event) {
     std::string error;
     const bool written = event.kind == ScriptEvent::Kind::kShot
-                             ? WriteScreenshot(screen_, event.path, &error)
+                             ? WriteScreenshot(screen_, event.path, &error, view_)
                              : WriteScreenText(screen_, event.path, &error);
     if (!written) Fail(event.line, error);
   });
@@ -58,9 +69,11 @@ double HeadlessBackend::SecondsOfDay() {
   return player_.SecondsOfDay();
 }
 
-bool WriteScreenshot(const ScreenModel& screen, const std::string& path, std::string* error) {
+bool WriteScreenshot(const ScreenModel& screen, const std::string& path, std::string* error,
+                     const ClearView* view) {
   std::vector<Rgb> pixels;
   screen.Compose(pixels);
+  if (view != nullptr) view->Draw(screen, pixels);
   return WritePng(path, pixels, kScreenWidth, kScreenHeight, error);
 }
 
@@ -95,7 +108,8 @@ int RunHeadlessScript(const HeadlessOptions& options, void (*game)(), std::ostre
   }
 
   ScreenModel screen;
-  HeadlessBackend backend(screen, std::move(*events));
+  ClearView view;
+  HeadlessBackend backend(screen, std::move(*events), options.clear_view ? &view : nullptr);
   int status = 0;
   if (options.stage) {
     QuickStartBackend quick_start(backend, *options.stage);
@@ -106,7 +120,8 @@ int RunHeadlessScript(const HeadlessOptions& options, void (*game)(), std::ostre
   if (backend.OutputFailed()) return 1;
 
   std::string error;
-  if (!screenshot_path.empty() && !WriteScreenshot(screen, screenshot_path, &error)) {
+  if (!screenshot_path.empty() &&
+      !WriteScreenshot(screen, screenshot_path, &error, options.clear_view ? &view : nullptr)) {
     errors << "morbane: " << error << "\n";
     status = 1;
   }

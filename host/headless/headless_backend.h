@@ -12,6 +12,7 @@
 
 #include "console/backend.h"
 #include "console/screen_model.h"
+#include "host/core/clear_view.h"
 #include "host/options.h"
 #include "host/script/script.h"
 #include "host/script/script_file.h"
@@ -34,7 +35,8 @@ class HeadlessBackend final : public Backend {
   // The time of day before any clock line.
   static constexpr double kStartSecondsOfDay = kScriptStartSecondsOfDay;
 
-  HeadlessBackend(ScreenModel& screen, std::vector<ScriptEvent> events);
+  // With `view`, the shots show the clear view, which follows the keys handed over.
+  HeadlessBackend(ScreenModel& screen, std::vector<ScriptEvent> events, ClearView* view = nullptr);
 
   void GatherInput(InputSink& sink, bool wait) override;
   void SpendTime(double ms, InputSink& sink) override;
@@ -53,15 +55,19 @@ class HeadlessBackend final : public Backend {
   // Carries out events up to and including the next input event, writing the shot and text
   // lines on the way. Returns whether a key, a pointer press or a STOP press was delivered.
   bool RunToNextInput(InputSink& sink);
+  bool RunEvents(InputSink& sink);
   [[noreturn]] void Fail(int line, const std::string& error);
 
   ScreenModel& screen_;
   ScriptPlayer player_;
+  ClearView* view_;
   bool output_failed_ = false;
 };
 
-// Writes the screen as the player sees it to a PNG file, or its text layer to a text file.
-bool WriteScreenshot(const ScreenModel& screen, const std::string& path, std::string* error);
+// Writes the screen as the player sees it to a PNG file (in the clear view when `view` is
+// given), or its text layer to a text file.
+bool WriteScreenshot(const ScreenModel& screen, const std::string& path, std::string* error,
+                     const ClearView* view = nullptr);
 bool WriteScreenText(const ScreenModel& screen, const std::string& path, std::string* error);
 
 // `morbane --headless`: runs `game` on the script of `options` and returns the exit status.
