@@ -15,6 +15,7 @@ set(MORBANE_GAME_SOURCES
   play/help.cpp
   play/history.cpp
   play/turn.cpp
+  solver/solver.cpp
   screen/frame.cpp
   screen/stones.cpp
   console/console.cpp

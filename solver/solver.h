@@ -1,0 +1,83 @@
+// The puzzle's solver: shortest solutions from any position, found in slices of counted work.
+//
+// Pure functions of a position and one search object; nothing here knows the game's shared state,
+// the console or the screen. A position is the stones of the active square as a bitboard, bit
+// (y - Margin) x size + (x - Margin) for the square in column x and row y of the 8 x 8 area, so a
+// position is complete exactly when it equals the goal's bitboard.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace morbane::solver {
+
+using Stones = std::uint64_t;
+
+// A roll as the game makes it: the stone on column x, row y of the 8 x 8 area rolls two squares
+// in direction (dx, dy).
+struct Roll {
+  int x = 0, y = 0, dx = 0, dy = 0;
+  bool operator==(const Roll&) const = default;
+};
+
+// The stones of the active square of a board indexed [x][y] (1 a stone, anything else none).
+Stones StonesOf(const std::int8_t (&board)[9][9], int board_size);
+// Whether the roll is legal: a stone on its square, its target two squares on inside the active
+// square and empty.
+bool IsLegal(int board_size, Stones stones, const Roll& roll);
+// The position after a legal roll: the middle square toggles, the stone lands, its square empties.
+Stones Apply(int board_size, Stones stones, const Roll& roll);
+// Every legal roll of the position.
+std::vector<Roll> LegalRolls(int board_size, Stones stones);
+// A bound the shortest solution from stones to goal never falls below (0 only when they are equal).
+int LowerBoundOf(int board_size, Stones stones, Stones goal);
+
+// What a search may keep; the page keeps less than a native program.
+struct Limits {
+  // Positions nearest the goal, kept with their distances (on a 4 x 4 board: every position).
+  std::size_t near_goal = std::size_t{1} << 20;
+  // Positions the proof has already searched, kept to search them once.
+  std::size_t searched = std::size_t{1} << 20;
+};
+
+// The search for the shortest solution from start to goal. Step it with budgets of work, in
+// nodes (one position expanded), never of time: the same budgets give the same results
+// everywhere, however they are sliced (two steps of n do what one of 2n does).
+class Search {
+ public:
+  Search(int board_size, Stones start, Stones goal, const Limits& limits = {});
+  ~Search();
+  Search(const Search&) = delete;
+  Search& operator=(const Search&) = delete;
+
+  // Starts again from another position towards the same goal, keeping what is known of the
+  // positions near the goal.
+  void Restart(Stones start);
+  // A known solution (the give-up replay, for one): taken when it is one and shorter than the
+  // best found.
+  void Offer(const std::vector<Roll>& rolls);
+  // Works for at most `nodes` nodes; true once the search is done (proven or unsolvable).
+  bool Step(std::uint64_t nodes);
+
+  bool Done() const;
+  // The best solution found is a shortest one.
+  bool Proven() const;
+  // No solution exists (no stone can roll, or the goal lies in another part of the graph).
+  bool Unsolvable() const;
+  // The length of the best solution found; -1 while none is known.
+  int Best() const;
+  // The shortest solution is at least this long (equal to Best() once proven).
+  int LowerBound() const;
+  const std::vector<Roll>& BestSolution() const;
+  // The first roll of the best solution; none when the start is the goal or none is known.
+  std::optional<Roll> NextRoll() const;
+  std::uint64_t Nodes() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace morbane::solver
