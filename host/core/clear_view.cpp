@@ -169,9 +169,17 @@ constexpr std::array<Rgb, 8> kDarkShades = {
     0x101018,  // white: near black
 };
 
-double Linear(int channel) {
-  const double c = channel / 255.0;
-  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+// An 8-bit sRGB channel as linear light, worked out once for all 256 levels.
+double Linear(unsigned channel) {
+  static const std::array<double, 256> kTable = [] {
+    std::array<double, 256> table{};
+    for (int level = 0; level < 256; ++level) {
+      const double c = level / 255.0;
+      table[level] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    }
+    return table;
+  }();
+  return kTable[channel & 0xFF];
 }
 
 Rgb Mix(Rgb from, Rgb to, double t) {
@@ -241,50 +249,100 @@ std::uint8_t GlyphBits(const TextCell& cell, const Glyph& glyph, int row) {
   return glyph.rows[row * 2 + (cell.half == TextCell::kTrail ? 1 : 0)];
 }
 
-void RecolourCell(const ScreenModel& screen, int row, int column, std::vector<Rgb>& picture) {
-  const TextCell& cell = screen.Cell(row, column);
-  const Glyph glyph = GlyphFor(cell.code);
-  const int x0 = (column - 1) * kCellWidth, y0 = (row - 1) * kCellHeight;
-  std::vector<Rgb> backs;
-  std::vector<int> counts;
-  bool any_ink = false;
-  for (int gy = 0; gy < kCellHeight; ++gy) {
-    const std::uint8_t bits = GlyphBits(cell, glyph, gy);
-    for (int gx = 0; gx < kCellWidth; ++gx) {
-      if (bits & (0x80 >> gx)) {
-        any_ink = true;
-        continue;
-      }
-      const Rgb back = picture[(y0 + gy) * kScreenWidth + x0 + gx];
-      const auto at = std::find(backs.begin(), backs.end(), back);
-      if (at != backs.end()) {
-        ++counts[static_cast<std::size_t>(at - backs.begin())];
-      } else {
-        backs.push_back(back);
-        counts.push_back(1);
+// The colours under a character in one cell, with how many of its pixels show each, sorted.
+struct Ground {
+  std::array<Rgb, kCellWidth * kCellHeight> colours;
+  std::array<int, kCellWidth * kCellHeight> counts;
+  int size = 0;
+
+  void Add(Rgb colour) {
+    for (int i = 0; i < size; ++i) {
+      if (colours[i] == colour) {
+        ++counts[i];
+        return;
       }
     }
+    colours[size] = colour;
+    counts[size++] = 1;
+  }
+  std::vector<Rgb> Sorted() const {
+    std::vector<Rgb> sorted(colours.begin(), colours.begin() + size);
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+  }
+  Rgb Most() const {
+    return colours[static_cast<std::size_t>(
+        std::max_element(counts.begin(), counts.begin() + size) - counts.begin())];
+  }
+};
+
+// The inks chosen for one picture, by text colour and ground: a screen has only a few of each,
+// and the cells of a line of text mostly share both.
+class InkChoices {
+ public:
+  bool Choose(int colour, const Ground& ground, Rgb& ink) {
+    for (const Choice& known : known_) {
+      if (known.colour == colour && Same(known.backs, ground)) {
+        ink = known.ink;
+        return known.found;
+      }
+    }
+    const std::vector<Rgb> backs = ground.Sorted();
+    Choice choice{colour, backs, 0, false};
+    choice.found = ChooseInk(colour, backs, choice.ink);
+    known_.push_back(std::move(choice));
+    ink = known_.back().ink;
+    return known_.back().found;
+  }
+
+ private:
+  struct Choice {
+    int colour;
+    std::vector<Rgb> backs;
+    Rgb ink;
+    bool found;
+  };
+  static bool Same(const std::vector<Rgb>& sorted, const Ground& ground) {
+    if (sorted.size() != static_cast<std::size_t>(ground.size)) return false;
+    for (int i = 0; i < ground.size; ++i)
+      if (!std::binary_search(sorted.begin(), sorted.end(), ground.colours[i])) return false;
+    return true;
+  }
+
+  std::vector<Choice> known_;
+};
+
+void RecolourCell(const ScreenModel& screen, int row, int column, InkChoices& inks,
+                  std::vector<Rgb>& picture) {
+  const TextCell& cell = screen.Cell(row, column);
+  const Glyph glyph = GlyphFor(cell.code);
+  Rgb* const corner =
+      &picture[((row - 1) * kCellHeight) * kScreenWidth + (column - 1) * kCellWidth];
+  std::array<std::uint8_t, kCellHeight> bits;
+  bool any_ink = false;
+  Ground ground;
+  for (int gy = 0; gy < kCellHeight; ++gy) {
+    bits[gy] = GlyphBits(cell, glyph, gy);
+    any_ink = any_ink || bits[gy] != 0;
+    for (int gx = 0; gx < kCellWidth; ++gx)
+      if (!(bits[gy] & (0x80 >> gx))) ground.Add(corner[gy * kScreenWidth + gx]);
   }
   if (!any_ink) return;
   Rgb ink = 0;
-  if (!ChooseInk(cell.colour, backs, ink)) {
+  if (!inks.Choose(cell.colour, ground, ink)) {
     // No colour stands out against all of a mixed ground: the cell takes the colour most of it
     // has, under the whole character.
-    const Rgb ground = backs[static_cast<std::size_t>(
-        std::max_element(counts.begin(), counts.end()) - counts.begin())];
-    for (int gy = 0; gy < kCellHeight; ++gy) {
-      const std::uint8_t bits = GlyphBits(cell, glyph, gy);
+    const Rgb most = ground.Most();
+    for (int gy = 0; gy < kCellHeight; ++gy)
       for (int gx = 0; gx < kCellWidth; ++gx)
-        if (!(bits & (0x80 >> gx))) picture[(y0 + gy) * kScreenWidth + x0 + gx] = ground;
-    }
-    backs.assign(1, ground);
-    ChooseInk(cell.colour, backs, ink);
+        if (!(bits[gy] & (0x80 >> gx))) corner[gy * kScreenWidth + gx] = most;
+    ground = Ground{};
+    ground.Add(most);
+    inks.Choose(cell.colour, ground, ink);
   }
-  for (int gy = 0; gy < kCellHeight; ++gy) {
-    const std::uint8_t bits = GlyphBits(cell, glyph, gy);
+  for (int gy = 0; gy < kCellHeight; ++gy)
     for (int gx = 0; gx < kCellWidth; ++gx)
-      if (bits & (0x80 >> gx)) picture[(y0 + gy) * kScreenWidth + x0 + gx] = ink;
-  }
+      if (bits[gy] & (0x80 >> gx)) corner[gy * kScreenWidth + gx] = ink;
 }
 
 }  // namespace
@@ -443,11 +501,12 @@ void ClearView::Draw(const ScreenModel& screen, std::vector<Rgb>& picture) const
         if (Lit(screen, lx, ly))
           DrawLamp(picture, lx, ly, ShadeToRgb(screen.PaletteEntry(SpotColour(screen, lx, ly))));
   }
+  InkChoices inks;
   for (int row = 1; row <= kTextRows; ++row) {
     for (int column = 1; column <= kTextColumns; ++column) {
       const TextCell& cell = screen.Cell(row, column);
       if (cell.code == ' ' && cell.half == TextCell::kSingle) continue;
-      RecolourCell(screen, row, column, picture);
+      RecolourCell(screen, row, column, inks, picture);
     }
   }
 }
