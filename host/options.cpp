@@ -41,7 +41,7 @@ std::string ReadLanguage(const std::vector<std::string>& args, std::size_t* i, b
   *given = true;
   if (*i + 1 == args.size()) return "--language needs ja or en";
   const std::optional<Language> named = LanguageFromCode(args[++*i]);
-  if (!named) return "--language takes ja or en, not '" + args[*i] + "'";
+  if (!named) return "--language takes ja or en, not '" + Escaped(args[*i]) + "'";
   *language = *named;
   return "";
 }

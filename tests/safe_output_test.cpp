@@ -3,7 +3,10 @@
 // characters escaped in messages, and the headless driver refusing hostile outputs and lines.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "host/core/escape.h"
+#include "host/core/recorder.h"
 #include "host/safe_file.h"
 #include "host/screenshot_path.h"
 #include "tests/child_process.h"
@@ -81,6 +85,30 @@ TEST(EscapedTest, WritesOutControlCharactersAndBytesThatAreNoUtf8) {
       {"\xE3\x81", "\\xE3\\x81"},  // a character cut short
   };
   for (const Case& c : cases) EXPECT_EQ(Escaped(c.text), c.shown) << c.shown;
+}
+
+// A long text is cut at the last whole character that fits, and the mark says so; what fits is
+// never cut, and a cut never splits a character into bytes written out.
+TEST(EscapedTest, CutsALongTextShortWithAMark) {
+  struct Case {
+    std::string text;
+    std::size_t longest;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {std::string(kShownBytes, 'a'), kShownBytes, std::string(kShownBytes, 'a')},
+      {std::string(kShownBytes + 1, 'a'), kShownBytes, std::string(kShownBytes, 'a') + "..."},
+      {std::string(100000, 'a'), kShownBytes, std::string(kShownBytes, 'a') + "..."},
+      {"abcdef", 3, "abc..."},
+      {"ab\xE7\x94\xBB", 3, "ab..."},                        // 画 does not fit whole
+      {"a\xE7\x94\xBB\xE9\x9D\xA2", 4, "a\xE7\x94\xBB..."},  // 画 fits, 面 does not
+      {"\\x1b\\x1b\\x1b", 4, "\\x1b..."},                    // counted in the text's own bytes
+      {"\\x1B\x1b\x1b", 6, "\\x1B\\x1B\\x1B"},
+      {"\x1b\x1b\x1b\x1b", 2, "\\x1B\\x1B..."},
+      {"\xE3\x81", 1, "\\xE3..."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Escaped(c.text, c.longest), c.shown) << c.text.substr(0, 40) << " at " << c.longest;
 }
 
 TEST(WriteFileWholeTest, WritesRegularFilesAndNewOnesAndRefusesTheRest) {
@@ -352,6 +380,130 @@ TEST(HeadlessOutputTest, HostileLinesAreMalformedAndShownEscaped) {
   const Ran run = Headless(FreshDir("argument"), "stop\n", {"--bogus\x1b[2J"});
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.errors.find("unknown option --bogus\\x1B[2J;"), std::string::npos) << run.errors;
+}
+
+// Whether `message` is one line as a terminal shows it: no control character but its line end,
+// neither ASCII (ESC, BEL, CR, ...) nor DEL nor C1 in UTF-8 or as a lone byte.
+::testing::AssertionResult IsOneTameLine(const std::string& message) {
+  if (message.empty() || message.back() != '\n')
+    return ::testing::AssertionFailure() << "no line end: " << Escaped(message, 100000);
+  for (std::size_t i = 0; i + 1 < message.size(); ++i) {
+    const auto b = static_cast<unsigned char>(message[i]);
+    const bool c1 = b == 0xC2 && i + 2 < message.size() &&
+                    static_cast<unsigned char>(message[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(message[i + 1]) <= 0x9F;
+    if (b < 0x20 || b == 0x7F ||
+        (b >= 0x80 && b <= 0x9F && i > 0 && static_cast<unsigned char>(message[i - 1]) < 0xC0) ||
+        c1)
+      return ::testing::AssertionFailure() << "control byte " << static_cast<int>(b) << " at " << i
+                                           << ": " << Escaped(message, 100000);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Every message that repeats an argument, a file name or a script's name shows it on one line,
+// with escape sequences, titles and bells written out, and a long one cut short with a mark:
+// the refusal of a command line, a script that cannot be read, a record that cannot be made.
+TEST(HostileTextTest, MessagesShowArgumentsAndNamesOnOneLineWrittenOutAndCut) {
+  const std::string huge(100000, '7');
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string shown;  // a part of the message
+    bool cut = false;   // the message says that it cut something short
+  };
+  const std::vector<Case> cases = {
+      {{"--stage", "\x1b]0;x\x07-4-1"}, 2, "'\\x1B]0;x\\x07'"},
+      {{"--stage", "6-1\n-1"}, 2, "--stage '6-1\\n-1'"},
+      {{"--stage", "1-6-" + huge}, 2, "--stage '1-6-777", true},
+      {{"--stage", huge + "-6-3"}, 2, "not '777", true},
+      {{"--language", "\x1b[2Jxx"}, 2, "not '\\x1B[2Jxx'"},
+      {{"--language",
+        "\x9b"
+        "2J"},
+       2,
+       "not '\\x9B2J'"},
+      {{"--language", huge}, 2, "not '777", true},
+      {{"--scale", "\x1b[31m"}, 2, "not '\\x1B[31m'"},
+      {{"--bogus\r\x1b[K"}, 2, "'--bogus\\r\\x1B[K'"},
+      {{"--" + huge}, 2, "unknown option '--777", true},
+      {{"--replay", "in\x1b[7m.txt"}, 2, "in\\x1B[7m.txt"},
+      {{"--record",
+        "no\x07"
+        "folder/r.txt"},
+       2,
+       "no\\x07folder/r.txt"},
+      {{"--headless", "\x1b]2;t\x07.txt"}, 2, "\\x1B]2;t\\x07.txt"},
+      {{"--headless", "s.txt", "--language", "\x1b[2J"}, 2, "not '\\x1B[2J'"},
+      {{"--headless", "s.txt", "--stage",
+        "\xc2\x9b"
+        "31m-6-3"},
+       2,
+       "'\\u009B31m'"},
+      {{"--headless", "s.txt", "--\x1b[2J"}, 2, "unknown option --\\x1B[2J"},
+      {{"--headless", "s.txt", "x\n\x1b[2J"}, 2, "(x\\n\\x1B[2J)"},
+      {{"--headless", std::string(5000, 'n')}, 2, "cannot read script nnn", true},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    for (const std::string& a : c.args) name += " [" + Escaped(a, 40) + "]";
+    SCOPED_TRACE("morbane" + name);
+    const fs::path dir = FreshDir("hostile_text");
+    std::vector<std::string> argv = {MORBANE_BINARY};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    Process run(argv,
+                Environment({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}}),
+                dir);
+    const std::optional<int> status = run.Wait(milliseconds(20000));
+    ASSERT_TRUE(status) << "it hangs";
+    EXPECT_EQ(*status, c.status);
+    const std::string errors = run.Errors();
+    EXPECT_TRUE(IsOneTameLine(errors));
+    EXPECT_EQ(errors.rfind("morbane: ", 0), 0u) << Escaped(errors, 300);
+    EXPECT_NE(errors.find(c.shown), std::string::npos) << Escaped(errors, 300);
+    EXPECT_EQ(errors.find(std::string(kCutMark)) != std::string::npos, c.cut)
+        << Escaped(errors, 300);
+    // Each piece of outside text at most kShownBytes, written out at most four times as long.
+    EXPECT_LT(errors.size(), 3 * (4 * kShownBytes + kCutMark.size()) + 200) << errors.size();
+  }
+}
+
+// A record whose write fails (here: the file size limit, as a full disk does) says so once, with
+// the record's name written out.
+TEST(HostileTextTest, TheRecordsWriteErrorShowsItsNameWrittenOut) {
+  const fs::path dir = FreshDir("record_full");
+  const fs::path path = dir / "rec\x1b[7m.txt";
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(pipe_ends[1], 2);
+    close(pipe_ends[0]);
+    std::string error;
+    std::optional<ScriptFile> file = ScriptFile::Create(path.string(), &error);
+    if (!file) _exit(10);
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit none{0, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &none);
+    file->Write("key Space\n");
+    file->Write("key Space\n");  // already failed: not said again
+    _exit(file->Ok() ? 11 : 0);
+  }
+  close(pipe_ends[1]);
+  std::string errors;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) errors.append(buffer, n);
+  close(pipe_ends[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(IsOneTameLine(errors));
+  EXPECT_NE(errors.find("cannot write the record " + Escaped(path.string()) + ": "),
+            std::string::npos)
+      << Escaped(errors);
+  fs::remove_all(dir);
 }
 
 #if !defined(__SANITIZE_ADDRESS__)  // the address sanitizer needs more address space than this

@@ -2,6 +2,7 @@
 #include "host/core/quick_start.h"
 
 #include "console/line_parser.h"
+#include "host/core/escape.h"
 
 namespace morbane {
 namespace {
@@ -37,7 +38,7 @@ std::optional<float> Typed(std::string_view answer, int room) {
 }
 
 std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  return "'" + Escaped(text) + "'";
 }
 
 }  // namespace

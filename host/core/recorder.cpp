@@ -68,7 +68,7 @@ void ScriptFile::Write(std::string_view lines) {
   ok_ =
       std::fwrite(lines.data(), 1, lines.size(), file_) == lines.size() && std::fflush(file_) == 0;
   if (!ok_)
-    std::fprintf(stderr, "morbane: cannot write the record %s: %s\n", path_.c_str(),
+    std::fprintf(stderr, "morbane: cannot write the record %s: %s\n", Escaped(path_).c_str(),
                  std::strerror(errno));
 }
 

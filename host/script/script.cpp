@@ -251,11 +251,8 @@ std::ostream& operator<<(std::ostream& out, const KeyList& list) {
 }
 
 std::string FormatScriptError(std::string_view script_name, const ScriptError& error) {
-  std::string_view text = error.text;
-  const bool cut = text.size() > kShownLineBytes;
-  if (cut) text = text.substr(0, kShownLineBytes);
   return Escaped(script_name) + ":" + std::to_string(error.line) + ": " + Escaped(error.what) +
-         ": " + Escaped(text) + (cut ? "..." : "");
+         ": " + Escaped(error.text, kShownLineBytes);
 }
 
 double ScriptSecondsOfDay(double base, double set_ms, double now_ms) {
