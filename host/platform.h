@@ -3,8 +3,8 @@
 // build compiles one of the two.
 #pragma once
 
+#include <cstdio>
 #include <ctime>
-#include <filesystem>
 #include <string>
 
 namespace morbane {
@@ -20,14 +20,19 @@ double LocalSecondsOfDay();
 // The local calendar time of `when`.
 std::tm LocalTime(std::time_t when);
 
+// File names are the program's own text, UTF-8, everywhere but in these functions and the ones
+// of host/safe_file.h, which hand them to the system as it names files (on Windows, UTF-16).
+
 // The folder a picture of the screen goes to: the user's pictures folder when there is one,
 // else the current folder.
-std::filesystem::path PicturesFolder();
+std::string PicturesFolder();
 
-// Creates the file `path`, empty, only when nothing is there yet: neither a file already there
-// nor one that a link there points to is ever written over.
-enum class NewFile { kCreated, kTaken, kFailed };
-NewFile CreateNewFile(const std::filesystem::path& path, std::string* error);
+// The file `name` in `folder`, with the system's folder separator.
+std::string PathInFolder(const std::string& folder, const std::string& name);
+
+// Opens the file `path` as std::fopen does (`mode` "rb", "w", ...); nullptr when it cannot,
+// with errno telling why.
+std::FILE* OpenFile(const std::string& path, const char* mode);
 
 // Calls `stop` (from another thread) when the console the program was started from asks it to
 // stop with Ctrl+C or Ctrl+Break. Where the window already sees those as a quit request (SDL

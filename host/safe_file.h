@@ -36,7 +36,13 @@ NewFileResult WriteNewFile(const std::string& path, const FileWriter& write, std
 
 // The same claim for a file that is written as the program goes (a record of the keys): the
 // claimed file, open for writing, or nullptr with `result` kTaken or kFailed (and the reason in
-// `error`). The name is never opened again; the caller closes the file.
+// `error`). The name is never opened again; the caller closes the file with CloseNewFile.
 std::FILE* OpenNewFile(const std::string& path, NewFileResult* result, std::string* error);
+
+// Closes `file`, claimed at `path` by OpenNewFile. When nothing was ever written into it (the run
+// it was claimed for never started), the claim is taken back: the empty file is removed, so that
+// the same command can be run again, and only while the name still holds this very file. False
+// when what was still buffered cannot be written. Nothing happens for a nullptr.
+bool CloseNewFile(std::FILE* file, const std::string& path);
 
 }  // namespace morbane

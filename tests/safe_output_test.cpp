@@ -221,6 +221,57 @@ TEST(WriteNewFileTest, ClaimsTheNameAndNeverWritesOverAnything) {
   EXPECT_EQ(ReadFile(dir / "victim"), "keep");
 }
 
+// A file claimed to be written as the program goes and closed with nothing in it is given back:
+// the name is free again. A file with anything in it stays, and so does whatever another program
+// has put at the name since the claim.
+TEST(WriteNewFileTest, AClaimWithNothingWrittenIsTakenBack) {
+  const fs::path dir = FreshDir("claim");
+  const std::string path = (dir / "record.txt").string();
+  std::string error;
+  NewFileResult result = NewFileResult::kFailed;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    std::FILE* file = OpenNewFile(path, &result, &error);
+    ASSERT_NE(file, nullptr) << error;
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_TRUE(CloseNewFile(file, path));
+    EXPECT_FALSE(fs::exists(path));  // claimed again in the next round
+  }
+  // Written, if only what is still buffered: kept.
+  std::FILE* file = OpenNewFile(path, &result, &error);
+  ASSERT_NE(file, nullptr) << error;
+  std::fputs("k", file);
+  EXPECT_TRUE(CloseNewFile(file, path));
+  EXPECT_EQ(ReadFile(path), "k");
+  // Another file moved in under the name: never removed.
+  const std::string other = (dir / "other.txt").string();
+  file = OpenNewFile(other, &result, &error);
+  ASSERT_NE(file, nullptr) << error;
+  Write(dir / "theirs", "");
+  fs::rename(dir / "theirs", other);
+  EXPECT_TRUE(CloseNewFile(file, other));
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_TRUE(CloseNewFile(nullptr, other));
+  fs::remove_all(dir);
+}
+
+// A record asked for in a window that cannot open leaves no file behind, so the same command
+// meets the same fault again, not a refusal of its record.
+TEST(WriteNewFileTest, ARecordOfARunThatNeverStartedLeavesNoFile) {
+  const fs::path dir = FreshDir("record_never");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Process run({MORBANE_BINARY, "--record", "r.txt"},
+                Environment({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}}),
+                dir);
+    const std::optional<int> status = run.Wait(milliseconds(20000));
+    ASSERT_TRUE(status) << "it hangs";
+    EXPECT_EQ(*status, 1);
+    EXPECT_NE(run.Errors().find("no display"), std::string::npos) << run.Errors();
+    EXPECT_FALSE(fs::exists(dir / "r.txt"));
+  }
+}
+
 // The desktop's list of folders: a FIFO with no writer, an endless device, or a file too long to
 // be one give nothing, at once.
 TEST(PicturesFolderTest, TheListOfFoldersIsReadOnlyFromARegularFileOfSmallSize) {

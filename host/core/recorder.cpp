@@ -51,7 +51,7 @@ ScriptFile::ScriptFile(ScriptFile&& other) noexcept
 
 ScriptFile& ScriptFile::operator=(ScriptFile&& other) noexcept {
   if (this != &other) {
-    if (file_ != nullptr) std::fclose(file_);
+    CloseNewFile(file_, path_);
     file_ = std::exchange(other.file_, nullptr);
     path_ = std::move(other.path_);
     ok_ = other.ok_;
@@ -60,7 +60,7 @@ ScriptFile& ScriptFile::operator=(ScriptFile&& other) noexcept {
 }
 
 ScriptFile::~ScriptFile() {
-  if (file_ != nullptr) std::fclose(file_);
+  CloseNewFile(file_, path_);
 }
 
 void ScriptFile::Write(std::string_view lines) {

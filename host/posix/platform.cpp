@@ -1,14 +1,10 @@
 // The platform functions on Linux and other POSIX systems.
 #include "host/platform.h"
 
-#include <fcntl.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "host/screenshot_path.h"
 
@@ -31,19 +27,17 @@ std::tm LocalTime(std::time_t when) {
   return local;
 }
 
-std::filesystem::path PicturesFolder() {
-  return PicturesFolder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"));
+std::string PicturesFolder() {
+  return PicturesFolder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME")).string();
 }
 
-NewFile CreateNewFile(const std::filesystem::path& path, std::string* error) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0 && errno == EEXIST) return NewFile::kTaken;
-  if (fd < 0) {
-    if (error) *error = std::strerror(errno);
-    return NewFile::kFailed;
-  }
-  close(fd);
-  return NewFile::kCreated;
+std::string PathInFolder(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+  return std::fopen(path.c_str(), mode);
 }
 
 void OnConsoleInterrupt(void (*)()) {}

@@ -3,10 +3,12 @@
 #include "host/safe_file.h"
 
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -50,6 +52,20 @@ bool WriteAndClose(int fd, const FileWriter& write, std::string& reason) {
   return ok;
 }
 
+// Whether `folder` holds the descriptors that are open rather than files: Linux's /proc (found
+// by its file system, wherever it is mounted), elsewhere /dev/fd and /proc by their names.
+bool IsFolderOfDescriptors(const std::string& folder) {
+#if defined(__linux__)
+  struct statfs system {};
+  if (statfs(folder.c_str(), &system) == 0) return system.f_type == PROC_SUPER_MAGIC;
+#endif
+  char* real = realpath(folder.c_str(), nullptr);
+  if (real == nullptr) return false;
+  const std::string resolved = real;
+  std::free(real);
+  return resolved == "/dev/fd" || resolved == "/proc" || resolved.rfind("/proc/", 0) == 0;
+}
+
 // Whether the links from `path` lead through /proc, where a link names a descriptor that is open
 // (/dev/stdout, /dev/fd/N), whatever it was opened on, rather than a file: replacing the file
 // behind standard output would throw away what was written there before.
@@ -59,8 +75,7 @@ bool LeadsThroughProc(std::string path) {
     if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return false;
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
-    struct statfs system {};
-    if (statfs(folder.c_str(), &system) == 0 && system.f_type == PROC_SUPER_MAGIC) return true;
+    if (IsFolderOfDescriptors(folder)) return true;
     char target[PATH_MAX];
     const ssize_t length = readlink(path.c_str(), target, sizeof target);
     if (length <= 0 || static_cast<std::size_t>(length) == sizeof target) return false;
@@ -141,6 +156,17 @@ std::FILE* OpenNewFile(const std::string& path, NewFileResult* result, std::stri
   if (result != nullptr) *result = saved == EEXIST ? NewFileResult::kTaken : NewFileResult::kFailed;
   Fail(path, std::strerror(saved), error);
   return nullptr;
+}
+
+bool CloseNewFile(std::FILE* file, const std::string& path) {
+  if (file == nullptr) return true;
+  const bool flushed = std::fflush(file) == 0;
+  struct stat mine {};
+  struct stat there {};
+  if (fstat(fileno(file), &mine) == 0 && mine.st_size == 0 && lstat(path.c_str(), &there) == 0 &&
+      there.st_dev == mine.st_dev && there.st_ino == mine.st_ino)
+    unlink(path.c_str());
+  return std::fclose(file) == 0 && flushed;
 }
 
 NewFileResult WriteNewFile(const std::string& path, const FileWriter& write, std::string* error) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "host/core/escape.h"
+#include "host/platform.h"
 
 namespace morbane {
 namespace {
@@ -32,7 +33,7 @@ std::optional<std::vector<ScriptEvent>> ReadScriptFile(const std::string& path,
   const std::string name = from_stdin ? "<stdin>" : path;
   std::string text;
   errno = 0;
-  File file(from_stdin ? nullptr : std::fopen(path.c_str(), "rb"));
+  File file(from_stdin ? nullptr : OpenFile(path, "rb"));
   std::FILE* source = from_stdin ? stdin : file.get();
   if (source == nullptr || !ReadAll(source, text)) {
     if (error != nullptr)

@@ -184,7 +184,7 @@ class FrameTrace {
   FrameTrace() {
     const char* path = std::getenv("MORBANE_TRACE_FRAMES");
     if (path == nullptr || *path == '\0') return;
-    file_ = std::fopen(path, "w");
+    file_ = OpenFile(path, "w");
     if (file_ == nullptr)
       std::fprintf(stderr, "morbane: cannot write the frame trace %s: %s\n", Escaped(path).c_str(),
                    std::strerror(errno));
@@ -470,31 +470,31 @@ class SdlBackend final : public Backend {
   // The screen as the player sees it, at its own 640 x 400, into the pictures folder under a
   // name with the time; standard error says where.
   void SaveScreen() {
-    namespace fs = std::filesystem;
     std::vector<Rgb> picture;
     screen_.Compose(picture);
-    const fs::path folder = PicturesFolder();
+    const std::string folder = PicturesFolder();
     const std::tm local = LocalTime(std::time(nullptr));
     const FileWriter png = [&picture](std::FILE* file, std::string* reason) {
       return WritePngTo(file, picture, kScreenWidth, kScreenHeight, reason);
     };
     for (int attempt = 1; attempt <= 100; ++attempt) {
-      const fs::path path = folder / ScreenshotName(local, attempt);
+      const std::string name = ScreenshotName(local, attempt);
+      const std::string path = PathInFolder(folder, name);
       // The name is claimed and written through the claim, so that neither a file already there
       // nor one that a link there points to is ever written over.
       std::string error;
-      const NewFileResult result = WriteNewFile(path.string(), png, &error);
+      const NewFileResult result = WriteNewFile(path, png, &error);
       if (result == NewFileResult::kTaken) continue;
       if (result == NewFileResult::kFailed) {
         std::fprintf(stderr, "morbane: cannot save the screen: %s\n", error.c_str());
         return;
       }
-      std::fprintf(stderr, "morbane: the screen is saved in %s\n", Escaped(path.string()).c_str());
-      if (on_saved_) on_saved_(path.filename().string());
+      std::fprintf(stderr, "morbane: the screen is saved in %s\n", Escaped(path).c_str());
+      if (on_saved_) on_saved_(name);
       return;
     }
     std::fprintf(stderr, "morbane: cannot save the screen: no free name in %s\n",
-                 Escaped(folder.string()).c_str());
+                 Escaped(folder).c_str());
   }
 
   // SIGTERM or SIGHUP: the STOP key first, which at most screens ends the game at once through

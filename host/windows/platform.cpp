@@ -5,11 +5,16 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "host/platform.h"
 #include "host/windows/error_text.h"
+#include "host/windows/file_names.h"
 
 namespace morbane {
 namespace {
@@ -64,32 +69,33 @@ std::tm LocalTime(std::time_t when) {
   return local;
 }
 
-std::filesystem::path PicturesFolder() {
+std::string PicturesFolder() {
   namespace fs = std::filesystem;
   std::error_code error;
   wchar_t* folder = nullptr;
   if (SHGetKnownFolderPath(FOLDERID_Pictures, KF_FLAG_DEFAULT, nullptr, &folder) == S_OK) {
     const fs::path pictures(folder);
     CoTaskMemFree(folder);
-    if (fs::is_directory(pictures, error)) return pictures;
+    if (fs::is_directory(pictures, error)) return Utf8Name(pictures.native());
   } else {
     CoTaskMemFree(folder);
   }
-  return fs::current_path(error);
+  return Utf8Name(fs::current_path(error).native());
 }
 
-NewFile CreateNewFile(const std::filesystem::path& path, std::string* error) {
-  // CREATE_NEW refuses any name already there, a link included.
-  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD code = GetLastError();
-    if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) return NewFile::kTaken;
-    if (error) *error = ErrorText(code);
-    return NewFile::kFailed;
+std::string PathInFolder(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '\\' || folder.back() == '/' ? folder + name : folder + "\\" + name;
+}
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+  const std::optional<std::wstring> wide = WideName(path);
+  const std::optional<std::wstring> wide_mode = WideName(mode);
+  if (!wide || !wide_mode) {
+    errno = EINVAL;
+    return nullptr;
   }
-  CloseHandle(file);
-  return NewFile::kCreated;
+  return _wfopen(wide->c_str(), wide_mode->c_str());
 }
 
 void OnConsoleInterrupt(void (*stop)()) {

@@ -9,12 +9,15 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "host/core/escape.h"
 #include "host/safe_file.h"
+#include "host/windows/device_names.h"
 #include "host/windows/error_text.h"
+#include "host/windows/file_names.h"
 
 namespace morbane {
 namespace {
@@ -26,13 +29,43 @@ bool Fail(const std::string& path, const std::string& reason, std::string* error
   return false;
 }
 
+// The system's name of `path`, when `path` can name a file at all: nothing, with the reason in
+// `error`, for a name that is no UTF-8 and for a device (NUL, CON, COM1, ...), which is never
+// opened, since opening some of them does something.
+std::optional<fs::path> FileName(const std::string& path, std::string* error) {
+  if (path.empty()) {
+    Fail(path, "no file name", error);
+    return std::nullopt;
+  }
+  if (IsWindowsDeviceName(path)) {
+    Fail(path, "it is a device, not a file", error);
+    return std::nullopt;
+  }
+  std::optional<std::wstring> wide = WideName(path);
+  if (!wide) {
+    Fail(path, "the name is not UTF-8", error);
+    return std::nullopt;
+  }
+  return fs::path(std::move(*wide));
+}
+
+// The code CreateNew gives for a name that is some other device after all.
+constexpr DWORD kNotADisk = ERROR_BAD_FILE_TYPE;
+
 // Creates `path` only when nothing is there yet (CREATE_NEW refuses any name already there, a
-// link included) and gives it as a FILE*, or nullptr with the system's error in `code`.
+// link included) and gives it as a FILE*, or nullptr with the system's error in `code`. No other
+// program can open it while it is open (no sharing), nor rename or remove it; the handle may
+// remove it itself (DELETE), as CloseNewFile does.
 std::FILE* CreateNew(const fs::path& path, DWORD& code) {
-  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     code = GetLastError();
+    return nullptr;
+  }
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    code = kNotADisk;
     return nullptr;
   }
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
@@ -47,6 +80,11 @@ std::FILE* CreateNew(const fs::path& path, DWORD& code) {
     _close(fd);
   }
   return file;
+}
+
+// The reason CreateNew failed with `code`.
+std::string CreateError(DWORD code) {
+  return code == kNotADisk ? "it is a device, not a file" : ErrorText(code);
 }
 
 // Runs `write` on `file` and closes it; false, with a reason, when anything fails.
@@ -69,8 +107,9 @@ bool WriteAndClose(std::FILE* file, const FileWriter& write, std::string& reason
 }  // namespace
 
 bool WriteFileWhole(const std::string& path, const FileWriter& write, std::string* error) {
-  if (path.empty()) return Fail(path, "no file name", error);
-  const fs::path target(path);
+  const std::optional<fs::path> name = FileName(path, error);
+  if (!name) return false;
+  const fs::path& target = *name;
   std::error_code ignored;
   const fs::file_status there = fs::status(target, ignored);
   if (fs::is_directory(there)) return Fail(path, "it is a folder", error);
@@ -86,7 +125,7 @@ bool WriteFileWhole(const std::string& path, const FileWriter& write, std::strin
                      std::to_string(GetTickCount() + attempt) + ".part");
     file = CreateNew(temp, code);
     if (file == nullptr && code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS)
-      return Fail(path, ErrorText(code), error);
+      return Fail(path, CreateError(code), error);
   }
   if (file == nullptr) return Fail(path, "no free name for a temporary file", error);
   std::string reason;
@@ -103,23 +142,42 @@ bool WriteFileWhole(const std::string& path, const FileWriter& write, std::strin
 }
 
 std::FILE* OpenNewFile(const std::string& path, NewFileResult* result, std::string* error) {
+  if (result != nullptr) *result = NewFileResult::kFailed;
+  const std::optional<fs::path> name = FileName(path, error);
+  if (!name) return nullptr;
   DWORD code = 0;
-  std::FILE* file = CreateNew(fs::path(path), code);
+  std::FILE* file = CreateNew(*name, code);
   if (result != nullptr)
     *result = file != nullptr                                             ? NewFileResult::kWritten
               : code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS ? NewFileResult::kTaken
                                                                           : NewFileResult::kFailed;
-  if (file == nullptr) Fail(path, ErrorText(code), error);
+  if (file == nullptr) Fail(path, CreateError(code), error);
   return file;
 }
 
+bool CloseNewFile(std::FILE* file, const std::string& /*path*/) {
+  if (file == nullptr) return true;
+  const bool flushed = std::fflush(file) == 0;
+  // The file was opened for this program alone, so the name still holds it: an empty one is
+  // marked to go when it is closed.
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  LARGE_INTEGER size{};
+  if (handle != INVALID_HANDLE_VALUE && GetFileSizeEx(handle, &size) && size.QuadPart == 0) {
+    FILE_DISPOSITION_INFO dispose{TRUE};
+    SetFileInformationByHandle(handle, FileDispositionInfo, &dispose, sizeof dispose);
+  }
+  return std::fclose(file) == 0 && flushed;
+}
+
 NewFileResult WriteNewFile(const std::string& path, const FileWriter& write, std::string* error) {
-  const fs::path target(path);
+  const std::optional<fs::path> name = FileName(path, error);
+  if (!name) return NewFileResult::kFailed;
+  const fs::path& target = *name;
   DWORD code = 0;
   std::FILE* file = CreateNew(target, code);
   if (file == nullptr) {
     if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) return NewFileResult::kTaken;
-    Fail(path, ErrorText(code), error);
+    Fail(path, CreateError(code), error);
     return NewFileResult::kFailed;
   }
   std::string reason;
