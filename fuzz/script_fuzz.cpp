@@ -230,7 +230,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!parsed.events.empty()) Fail("events kept beside an error", error.line);
     if (error.line < 1 || error.line > count) Fail("error line out of the script", error.line);
     const Line& bad = lines[error.line - 1];
-    if (error.text != bad.text) Fail("error text is not the line", error.line);
+    // The reader keeps the start of an overlong line only.
+    if (error.text != bad.text.substr(0, morbane::kMaxLineBytes + 1))
+      Fail("error text is not the line", error.line);
     if (Ignored(error.text)) Fail("error on a line that is ignored", error.line);
     if (error.what.empty()) Fail("error says nothing", error.line);
     // Every line before it must be good on its own: the script up to that line, as it is.

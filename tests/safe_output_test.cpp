@@ -22,6 +22,7 @@
 #include "host/core/recorder.h"
 #include "host/safe_file.h"
 #include "host/screenshot_path.h"
+#include "host/script/script.h"
 #include "tests/child_process.h"
 
 namespace morbane {
@@ -561,10 +562,12 @@ TEST(HostileTextTest, TheRecordsWriteErrorShowsItsNameWrittenOut) {
 // Running out of memory ends the program with a message and status 1, not an abort.
 TEST(HeadlessOutputTest, RunningOutOfMemoryEndsWithAMessage) {
   const fs::path dir = FreshDir("memory");
+  // The script is read a line at a time; what costs memory is a long type line's keys, which
+  // all wait for the game at once.
   std::string script;
-  const std::string line = "type " + std::string(1000, 'x') + "\n";
-  while (script.size() < (128u << 20)) script += line;
-  const Ran run = Headless(dir, script, {}, "ulimit -v 100000;");
+  const std::string line = "type " + std::string(kMaxLineBytes - 10, 'x') + "\n";
+  for (int i = 0; i < 4; ++i) script += line;
+  const Ran run = Headless(dir, script, {}, "ulimit -v 50000;");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.errors, "morbane: out of memory\n");
 }

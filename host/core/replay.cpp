@@ -30,6 +30,10 @@ ReplayBackend::ReplayBackend(Backend& inner, std::vector<ScriptEvent> events,
                              std::function<void()> done)
     : inner_(inner), player_(std::move(events)), on_done_(std::move(done)) {}
 
+ReplayBackend::ReplayBackend(Backend& inner, std::unique_ptr<ScriptSource> script,
+                             std::function<void()> done)
+    : inner_(inner), player_(std::move(script)), on_done_(std::move(done)) {}
+
 void ReplayBackend::Finish() {
   done_ = true;
   if (on_done_) on_done_();

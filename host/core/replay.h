@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ class ReplayBackend final : public Backend {
  public:
   // `done` is called once, when the script has run out and the player takes over.
   ReplayBackend(Backend& inner, std::vector<ScriptEvent> events, std::function<void()> done = {});
+  // The script read as it plays (host/script/script_file.h).
+  ReplayBackend(Backend& inner, std::unique_ptr<ScriptSource> script,
+                std::function<void()> done = {});
 
   void GatherInput(InputSink& sink, bool wait) override;
   void SpendTime(double ms, InputSink& sink) override;

@@ -21,6 +21,10 @@ HeadlessBackend::HeadlessBackend(ScreenModel& screen, std::vector<ScriptEvent> e
                                  ClearView* view)
     : screen_(screen), player_(std::move(events)), view_(view) {}
 
+HeadlessBackend::HeadlessBackend(ScreenModel& screen, std::unique_ptr<ScriptSource> script,
+                                 ClearView* view)
+    : screen_(screen), player_(std::move(script)), view_(view) {}
+
 void HeadlessBackend::GatherInput(InputSink& sink, bool wait) {
   if (player_.Finished()) throw HeadlessScriptEnd{};
   if (view_ != nullptr) view_->Observe(screen_);
@@ -101,15 +105,15 @@ int RunHeadlessScript(const HeadlessOptions& options, void (*game)(), std::ostre
   const std::string& screenshot_path = options.screenshot;
   const std::string& text_path = options.text;
   std::string why;
-  std::optional<std::vector<ScriptEvent>> events = ReadScriptFile(script_path, &why);
-  if (!events) {
+  std::unique_ptr<ScriptSource> script = OpenScriptFile(script_path, &why);
+  if (!script) {
     errors << "morbane: " << why << "\n";
     return 2;
   }
 
   ScreenModel screen;
   ClearView view;
-  HeadlessBackend backend(screen, std::move(*events), options.clear_view ? &view : nullptr);
+  HeadlessBackend backend(screen, std::move(script), options.clear_view ? &view : nullptr);
   int status = 0;
   if (options.stage) {
     QuickStartBackend quick_start(backend, *options.stage);
@@ -118,6 +122,8 @@ int RunHeadlessScript(const HeadlessOptions& options, void (*game)(), std::ostre
     status = RunOnBackend(screen, backend, game, errors);
   }
   if (backend.OutputFailed()) return 1;
+  // A malformed line of a script read from a pipe, met as the game ran: nothing more is written.
+  if (backend.ScriptUnreadable()) return 2;
 
   std::string error;
   if (!screenshot_path.empty() &&

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -37,6 +38,8 @@ class HeadlessBackend final : public Backend {
 
   // With `view`, the shots show the clear view, which follows the keys handed over.
   HeadlessBackend(ScreenModel& screen, std::vector<ScriptEvent> events, ClearView* view = nullptr);
+  HeadlessBackend(ScreenModel& screen, std::unique_ptr<ScriptSource> script,
+                  ClearView* view = nullptr);
 
   void GatherInput(InputSink& sink, bool wait) override;
   void SpendTime(double ms, InputSink& sink) override;
@@ -50,6 +53,8 @@ class HeadlessBackend final : public Backend {
   std::int64_t IdlePending() const { return player_.IdlePending(); }
   // A shot or text line could not write its file.
   bool OutputFailed() const { return output_failed_; }
+  // The script could not be read on: a malformed line, or a failed read.
+  bool ScriptUnreadable() const { return player_.Unreadable(); }
 
  private:
   // Carries out events up to and including the next input event, writing the shot and text

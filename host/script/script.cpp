@@ -2,7 +2,9 @@
 #include "host/script/script.h"
 
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -208,24 +210,120 @@ LineResult ParseLine(std::string_view line, int number) {
 
 }  // namespace
 
+// ---- Reading a script a line at a time -------------------------------------------------------
+
+namespace {
+
+// The size of one read of a script file.
+constexpr std::size_t kBlockBytes = 64 * 1024;
+// The most of one line that is kept: a line longer than kMaxLineBytes is malformed whatever
+// follows, and its message shows only its start.
+constexpr std::size_t kKeptLineBytes = kMaxLineBytes + 1;
+
+}  // namespace
+
+ScriptReader::ScriptReader(std::FILE* file, std::string name)
+    : file_(file), name_(std::move(name)), block_(kBlockBytes) {}
+
+ScriptReader::ScriptReader(std::string_view text, std::string name)
+    : name_(std::move(name)), window_(text) {}
+
+bool ScriptReader::Fill() {
+  if (file_ == nullptr || read_failed_) return false;
+  errno = 0;
+  const std::size_t got = std::fread(block_.data(), 1, block_.size(), file_);
+  if (got == 0 && std::ferror(file_)) {
+    read_failed_ = true;
+    read_errno_ = errno;
+    return false;
+  }
+  window_ = std::string_view(block_.data(), got);
+  return got > 0;
+}
+
+bool ScriptReader::NextLine() {
+  line_.clear();
+  bool any = false;  // a line is there once one byte of it is
+  for (;;) {
+    if (window_.empty() && !Fill()) break;
+    any = true;
+    const std::size_t end = window_.find('\n');
+    const std::string_view part = window_.substr(0, end);
+    // One byte more than is kept, for the carriage return that may end the line.
+    const std::size_t room = kKeptLineBytes + 1 - line_.size();
+    line_.append(part.substr(0, room));
+    if (end != std::string_view::npos) {
+      window_.remove_prefix(end + 1);
+      break;
+    }
+    window_ = {};
+    // Too long whatever comes next: the rest of the line is not read.
+    if (part.size() >= room) {
+      line_.resize(kKeptLineBytes);
+      return true;
+    }
+  }
+  if (read_failed_) return false;
+  if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+  if (line_.size() > kKeptLineBytes) line_.resize(kKeptLineBytes);
+  return any;
+}
+
+bool ScriptReader::Next(ScriptEvent& event) {
+  if (malformed_) return false;
+  while (NextLine()) {
+    ++number_;
+    LineResult result = ParseLine(line_, number_);
+    if (!result.error.empty()) {
+      malformed_ = ScriptError{number_, line_, std::move(result.error)};
+      return false;
+    }
+    if (result.event) {
+      event = std::move(*result.event);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string ScriptReader::Problem() const {
+  if (malformed_) return FormatScriptError(name_, *malformed_);
+  if (read_failed_)
+    return "cannot read script " + Escaped(name_) + ": " + std::strerror(read_errno_);
+  return "";
+}
+
 ParsedScript ParseScript(std::string_view script) {
   ParsedScript parsed;
-  int number = 0;
-  while (!script.empty()) {
-    ++number;
-    const std::size_t end = script.find('\n');
-    std::string_view line = script.substr(0, end);
-    script.remove_prefix(end == std::string_view::npos ? script.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    LineResult result = ParseLine(line, number);
-    if (!result.error.empty()) {
-      parsed.events.clear();
-      parsed.error = ScriptError{number, std::string(line), std::move(result.error)};
-      return parsed;
-    }
-    if (result.event) parsed.events.push_back(std::move(*result.event));
+  ScriptReader reader(script);
+  for (ScriptEvent event; reader.Next(event);) parsed.events.push_back(std::move(event));
+  if (reader.Malformed()) {
+    parsed.events.clear();
+    parsed.error = reader.Malformed();
   }
   return parsed;
+}
+
+bool ScriptEventList::Next(ScriptEvent& event) {
+  if (next_ == events_.size()) return false;
+  event = std::move(events_[next_++]);
+  return true;
+}
+
+bool ScriptPlayer::Peek() {
+  if (ahead_) return true;
+  if (source_ended_) return false;
+  ScriptEvent event;
+  if (source_->Next(event)) {
+    ahead_ = std::move(event);
+    return true;
+  }
+  source_ended_ = true;
+  if (std::string problem = source_->Problem(); !problem.empty()) {
+    unreadable_ = true;
+    throw ScriptUnreadable(std::move(problem));
+  }
+  return false;
 }
 
 std::size_t KeyList::const_iterator::Length() const {

@@ -47,9 +47,11 @@
 //   - a malformed script line (unknown command, unknown key name, bad clock, bad count, bad
 //     point, missing or extra argument, invalid UTF-8 or a character Shift-JIS cannot hold, a
 //     control character, a line too long): a one-line error naming the line number and the
-//     line (its control characters written out, a long line cut short), exit status 2, before
-//     the game starts. An unreadable script, an unknown option or a missing argument: exit status
-//     2;
+//     line (its control characters written out, a long line cut short), exit status 2. A script
+//     that can be read twice (a file) is checked to its end before the game starts; one that
+//     cannot (a pipe, a terminal) is checked a line at a time as it is played, and the run ends
+//     when the malformed line is read, its earlier lines run and --screenshot and --text not
+//     written. An unreadable script, an unknown option or a missing argument: exit status 2;
 //   - a shot, text, --screenshot or --text file that cannot be written: a one-line error,
 //     exit status 1; the run stops there. Each file is written whole or not at all, and only a
 //     regular file or a new one: a FIFO, a device or a terminal (/dev/stdout) is refused;
@@ -59,8 +61,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <iosfwd>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -200,20 +204,89 @@ inline constexpr double kScriptStartSecondsOfDay = 12 * 3600.0;
 // works out the driver's clock with it too, so that both come out the same to the last bit.
 double ScriptSecondsOfDay(double base, double set_ms, double now_ms);
 
+// Where a script's events come from, one at a time.
+class ScriptSource {
+ public:
+  virtual ~ScriptSource() = default;
+  // The next event into `event`; false at the end, or when the script cannot be read on (then
+  // Problem() says why).
+  virtual bool Next(ScriptEvent& event) = 0;
+  // One line saying why the script cannot be read on; "" when nothing is wrong.
+  virtual std::string Problem() const { return ""; }
+};
+
+// Events held in memory, handed out in order.
+class ScriptEventList final : public ScriptSource {
+ public:
+  explicit ScriptEventList(std::vector<ScriptEvent> events) : events_(std::move(events)) {}
+  bool Next(ScriptEvent& event) override;
+
+ private:
+  std::vector<ScriptEvent> events_;
+  std::size_t next_ = 0;
+};
+
+// Reads a script a line at a time, checking each line as it is read: what it keeps is the line
+// being read (at most a little over kMaxLineBytes, however long the line is) and a block of
+// the file. Reading stops at the first malformed line or read error.
+class ScriptReader final : public ScriptSource {
+ public:
+  // Reads `file` from where it stands; the file stays the caller's. `name` names the script
+  // in messages.
+  ScriptReader(std::FILE* file, std::string name);
+  // Reads the whole script `text`, which must outlive the reader.
+  explicit ScriptReader(std::string_view text, std::string name = "script");
+
+  bool Next(ScriptEvent& event) override;
+  // FormatScriptError of the malformed line, or that the script cannot be read.
+  std::string Problem() const override;
+  // The first malformed line, once it has been read.
+  const std::optional<ScriptError>& Malformed() const { return malformed_; }
+  // A read of the file failed (with errno `ReadErrno()`).
+  bool ReadFailed() const { return read_failed_; }
+  int ReadErrno() const { return read_errno_; }
+
+ private:
+  // The next line, without its line end, into line_; false at the end of the bytes.
+  bool NextLine();
+  bool Fill();
+
+  std::FILE* file_ = nullptr;
+  std::string name_;
+  std::vector<char> block_;
+  std::string_view window_;  // the bytes read and not yet taken
+  std::string line_;
+  int number_ = 0;
+  std::optional<ScriptError> malformed_;
+  bool read_failed_ = false;
+  int read_errno_ = 0;
+};
+
+// The script cannot be read on, as the game runs (a malformed line, a failed read): the run
+// ends with status 2.
+struct ScriptUnreadable : RunCut {
+  explicit ScriptUnreadable(std::string why) : RunCut{2, std::move(why)} {}
+};
+
 // A script played read by read, for the headless driver and the window's replay: the events up
 // to each input, the idle reads still pending, and the clock that clock lines set and spent time
-// runs on.
+// runs on. It reads its source one event ahead, no further.
 class ScriptPlayer {
  public:
-  explicit ScriptPlayer(std::vector<ScriptEvent> events) : events_(std::move(events)) {}
+  explicit ScriptPlayer(std::vector<ScriptEvent> events)
+      : source_(std::make_unique<ScriptEventList>(std::move(events))) {}
+  explicit ScriptPlayer(std::unique_ptr<ScriptSource> source) : source_(std::move(source)) {}
 
   // Carries out events up to and including the next input event and hands it to `sink`; shot
   // and text lines on the way go to `output`. True when a key, a STOP press or a pointer press
   // was handed over; false after an idle line (its first read is this one) or at the end.
+  // Throws ScriptUnreadable when the source cannot be read on.
   template <typename Output>
   bool RunToNextInput(InputSink& sink, Output&& output) {
-    while (next_ < events_.size()) {
-      const ScriptEvent& event = events_[next_++];
+    while (Peek()) {
+      const ScriptEvent event = std::move(*ahead_);
+      ahead_.reset();
+      ++run_;
       switch (event.kind) {
         case ScriptEvent::Kind::kType:
         case ScriptEvent::Kind::kKey:
@@ -241,12 +314,15 @@ class ScriptPlayer {
     return false;
   }
 
-  // Every event carried out and no idle read pending.
-  bool Finished() const { return idle_left_ == 0 && next_ == events_.size(); }
-  bool AtEnd() const { return next_ == events_.size(); }
+  // Every event carried out and no idle read pending. Both read the next event when it is not
+  // read yet, so they may throw ScriptUnreadable too.
+  bool Finished() { return idle_left_ == 0 && !Peek(); }
+  bool AtEnd() { return !Peek(); }
   std::int64_t& IdleLeft() { return idle_left_; }
   std::int64_t IdlePending() const { return idle_left_; }
-  std::size_t EventsRun() const { return next_; }
+  std::size_t EventsRun() const { return run_; }
+  // The source could not be read on: the run was cut with ScriptUnreadable.
+  bool Unreadable() const { return unreadable_; }
 
   void Spend(double ms) {
     if (ms > 0) virtual_ms_ += ms;
@@ -256,8 +332,14 @@ class ScriptPlayer {
   double SecondsOfDay() const;
 
  private:
-  std::vector<ScriptEvent> events_;
-  std::size_t next_ = 0;
+  // Whether there is a next event, read into ahead_.
+  bool Peek();
+
+  std::unique_ptr<ScriptSource> source_;
+  std::optional<ScriptEvent> ahead_;
+  bool source_ended_ = false;
+  bool unreadable_ = false;
+  std::size_t run_ = 0;
   std::int64_t idle_left_ = 0;
   double virtual_ms_ = 0;
   double clock_base_ = kScriptStartSecondsOfDay;  // the time of day at clock_set_ms_

@@ -845,13 +845,13 @@ int RunInWindow(void (*game)(), const WindowOptions& options) {
   // The record and the replay are opened before anything starts, so that a file that cannot
   // be had ends the program as a bad option does.
   std::optional<ScriptFile> record;
-  std::optional<std::vector<ScriptEvent>> replay;
+  std::unique_ptr<ScriptSource> replay;
   std::string error;
   if (!options.record.empty() && !(record = ScriptFile::Create(options.record, &error))) {
     std::fprintf(stderr, "morbane: %s\n", error.c_str());
     return 2;
   }
-  if (!options.replay.empty() && !(replay = ReadScriptFile(options.replay, &error))) {
+  if (!options.replay.empty() && !(replay = OpenScriptFile(options.replay, &error))) {
     std::fprintf(stderr, "morbane: %s\n", error.c_str());
     return 2;
   }
@@ -906,7 +906,7 @@ int RunInWindow(void (*game)(), const WindowOptions& options) {
     if (first && replay) {
       window.AllowNewRun(false);
       backend =
-          &replaying.emplace(*backend, std::move(*replay), [&window] { window.AllowNewRun(true); });
+          &replaying.emplace(*backend, std::move(replay), [&window] { window.AllowNewRun(true); });
     }
     if (first && record) {
       backend = &recorder.emplace(*backend, *record);
