@@ -16,7 +16,7 @@
   const languageButton = document.getElementById('language');
   const context = canvas.getContext('2d', { alpha: false });
   const sourceContext = source.getContext('2d', { alpha: false });
-  const picture = sourceContext.createImageData(source.width, source.height);
+  let picture = sourceContext.createImageData(source.width, source.height);
   let whole = 1;  // the whole scale the canvas holds the picture at
   let framePending = false;
   let ready = false;
@@ -137,12 +137,12 @@
     arguments: ['--language', language].concat(stage !== null ? ['--stage', stage] : []),
     // Called by the game (host/web/web_backend.cpp).
     morbanePage: {
-      // The whole picture, of which only the rectangle x, y, w, h has changed.
+      // The whole picture, of which only the rectangle x, y, w, h has changed: put on the
+      // picture's canvas straight from the game's memory, without a copy.
       present(rgba, x, y, w, h) {
-        const stride = source.width * 4;
-        for (let row = y; row < y + h; row++) {
-          const start = row * stride + x * 4;
-          picture.data.set(rgba.subarray(start, start + w * 4), start);
+        if (picture.data.buffer !== rgba.buffer || picture.data.byteOffset !== rgba.byteOffset) {
+          picture = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length),
+                                  source.width, source.height);
         }
         sourceContext.putImageData(picture, 0, 0, x, y, w, h);
         show(x, y, w, h);

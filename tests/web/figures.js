@@ -1,10 +1,16 @@
 // Figures of the page in headless Chromium: how long the game's counted pauses take in real time,
-// and how much processor the browser uses while the game waits for a key.
+// and how much processor the page uses while the game waits for a key and during the completion
+// flash, beside a bare page of the same canvas that does only what the picture needs (nothing
+// while the game waits; the same rectangles recoloured at the flash's pace), measured in the same
+// run.
 'use strict';
 
 const h = require('./harness');
 
-const MEASURE_MS = 5000;
+// Long enough that the processor's time, counted in steps of 10 ms, tells 0.05 % of a core apart
+// while the page waits.
+const IDLE_MS = 20000;
+const BUSY_MS = 10000;
 
 // Up to the start position of stage 1 on the 4-board at difficulty 1.
 const TO_PLAY = ['Space', 'Digit4', 'Enter', 'Shift+KeyY', 'Digit1', 'Enter', 'Shift+KeyY',
@@ -18,36 +24,95 @@ async function textAppears(page, pattern) {
   return Date.now();
 }
 
-// Processor time of each kind of browser process over MEASURE_MS of waiting.
-async function processorUse(browser, label) {
+const share = (seconds, wall) => `${(100 * seconds / wall).toFixed(2)} %`;
+
+// Processor time of each kind of browser process over `ms`; the busiest renderer is the page's,
+// the only one open.
+async function processorUse(browser, label, ms) {
   const before = new Map((await h.processTimes(browser)).map((p) => [p.id, p]));
   const start = Date.now();
-  await new Promise((resolve) => setTimeout(resolve, MEASURE_MS));
+  await new Promise((resolve) => setTimeout(resolve, ms));
   const after = await h.processTimes(browser);
   const wall = (Date.now() - start) / 1000;
   const parts = [];
-  let renderers = 0;
   let busiest = 0;
   let all = 0;
   for (const p of after) {
     const used = p.cpuTime - (before.get(p.id)?.cpuTime ?? 0);
     all += used;
-    if (p.type === 'renderer') {
-      renderers += used;
-      busiest = Math.max(busiest, used);
-    }
+    if (p.type === 'renderer') busiest = Math.max(busiest, used);
     if (used > 0) parts.push(`${p.type} ${(used * 1000).toFixed(0)} ms`);
   }
-  const share = (seconds) => `${(100 * seconds / wall).toFixed(2)} %`;
   console.log(`${label}: over ${wall.toFixed(1)} s the page's renderer used ` +
-              `${(busiest * 1000).toFixed(0)} ms (${share(busiest)} of one core); all renderers ` +
-              `${share(renderers)}, the whole browser ${share(all)} [${parts.join(', ') || 'nothing'}]`);
+              `${(busiest * 1000).toFixed(0)} ms (${share(busiest, wall)} of one core), the whole ` +
+              `browser ${share(all, wall)} [${parts.join(', ') || 'nothing'}]`);
+  return { renderer: busiest / wall, all: all / wall };
+}
+
+// What the flash puts on the canvas: the rectangles of its pictures and their pace, watched for
+// a while (and then no longer, so that the watching costs nothing).
+async function watchPictures(page, ms) {
+  return page.evaluate(async (ms) => {
+    const page = Module.morbanePage;
+    const present = page.present;
+    const rects = [];
+    page.present = function (rgba, x, y, w, h) {
+      rects.push([x, y, w, h]);
+      return present.apply(this, arguments);
+    };
+    await new Promise((resolve) => setTimeout(resolve, ms));
+    page.present = present;
+    return { rects, interval: ms / Math.max(1, rects.length) };  // (x, y, w, h) each
+  }, ms);
+}
+
+// The bare page: the canvas of the game's page at the same place and size, holding a picture
+// of the same size, and nothing else.
+async function openBaseline(browser, viewport, canvas) {
+  const page = await browser.newPage({ viewport });
+  await page.setContent(`<!doctype html>
+<html><body style="margin: 0; background: #202020">
+<canvas id="screen" width="${canvas.held[0]}" height="${canvas.held[1]}" style="position: absolute;
+  left: ${canvas.left}px; top: ${canvas.top}px; width: ${canvas.width}px; height: ${canvas.height}px;
+  background: #000; image-rendering: auto"></canvas>
+<script>
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d', { alpha: false });
+  context.fillStyle = '#bbbbdd';
+  context.fillRect(0, 0, canvas.width, canvas.height);
+  // Rectangles, one each time, recoloured at a pace, until the next call.
+  let timer = null;
+  window.recolour = (rects, interval) => {
+    const scale = canvas.width / 640;
+    let i = 0;
+    clearInterval(timer);
+    timer = setInterval(() => {
+      const [x, y, w, h] = rects[i++ % rects.length];
+      context.fillStyle = i % 2 ? '#ffffcc' : '#555555';
+      context.fillRect(x * scale, y * scale, w * scale, h * scale);
+    }, interval);
+  };
+</script></body></html>`);
+  // A new page's renderer is busy for a while after it starts; the page's own was long settled.
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+  await new Promise((resolve) => setTimeout(resolve, 3000));
+  return page;
+}
+
+function ratio(label, game, baseline, goal, floor = 0) {
+  const times = game.renderer / Math.max(baseline.renderer, 1e-9);
+  const met = times <= goal || game.renderer <= floor;
+  console.log(`${label}: the page ${share(game.renderer, 1)} against the baseline's ` +
+              `${share(baseline.renderer, 1)}: ${baseline.renderer > 0 ? times.toFixed(2) : '-'} ` +
+              `times (goal ${goal}${floor ? ` or under ${share(floor, 1)}` : ''}: ` +
+              `${met ? 'met' : 'not met'})`);
 }
 
 (async () => {
   const site = await h.openSite();
   try {
-    const page = await site.browser.newPage({ viewport: { width: 1280, height: 900 } });
+    const viewport = { width: 1280, height: 900 };
+    const page = await site.browser.newPage({ viewport });
     await page.goto(site.url);
     await h.settle(page, 0);
     const introShown = Date.now();
@@ -58,18 +123,50 @@ async function processorUse(browser, label) {
     console.log(`pause of the title: ${((promptShown - titleShown) / 1000).toFixed(2)} s ` +
                 '(3000 counts of 0.5 ms: 1.50 s)');
     await h.settle(page, 0);
-    await processorUse(site.browser, 'waiting at the title (a blocked wait for a key)');
+    const canvas = await page.evaluate(() => {
+      const screen = document.getElementById('screen');
+      const box = screen.getBoundingClientRect();
+      return { held: [screen.width, screen.height], left: box.left, top: box.top, width: box.width,
+               height: box.height };
+    });
+    const game = {};
+    game.title = await processorUse(site.browser, 'waiting at the title (a blocked wait for a key)',
+                                    IDLE_MS);
 
     let typed = 0;
     for (const key of TO_PLAY) await page.keyboard.press(key);
     typed += TO_PLAY.length;
     await h.settle(page, typed);
-    await processorUse(site.browser, 'waiting in play (the cursor mode polls the keyboard)');
+    const clock = await watchPictures(page, 3000);
+    game.play = await processorUse(site.browser,
+                                   'waiting in play (the cursor mode polls the keyboard)', IDLE_MS);
 
     for (const key of TO_FLASH) await page.keyboard.press(key);
     typed += TO_FLASH.length;
     await h.settle(page, typed);
-    await processorUse(site.browser, 'the completion flash (the lamps pulse until Return)');
+    const flash = await watchPictures(page, 2000);
+    game.flash = await processorUse(site.browser,
+                                    'the completion flash (the lamps pulse until Return)', BUSY_MS);
+    await page.close();
+
+    const bare = await openBaseline(site.browser, viewport, canvas);
+    const baseline = {};
+    baseline.still = await processorUse(site.browser, 'baseline: the bare canvas unchanged', IDLE_MS);
+    const recoloured = async (pictures, ms) => {
+      await bare.evaluate(({ rects, interval }) => window.recolour(rects, interval), pictures);
+      return processorUse(site.browser,
+        `baseline: ${(1000 / pictures.interval).toFixed(1)} rectangles a second recoloured ` +
+        `(the first at ${pictures.rects[0]?.join(', ')})`, ms);
+    };
+    baseline.flash = await recoloured(flash, BUSY_MS);
+    // Not a goal, but where the clock's cost lies: its rectangle recoloured each second.
+    baseline.clock = await recoloured(clock, IDLE_MS);
+    await bare.close();
+
+    ratio('waiting at the title', game.title, baseline.still, 1.5, 0.004);
+    ratio('waiting in play', game.play, baseline.still, 1.5, 0.004);
+    ratio('waiting in play, against the clock\'s rectangle each second', game.play, baseline.clock, 1.5);
+    ratio('the completion flash', game.flash, baseline.flash, 1.2);
   } finally {
     await site.close();
   }
