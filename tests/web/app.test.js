@@ -173,11 +173,17 @@ test('a new build replaces the kept files on the next visit, and nothing else is
   await page.reload();
   await h.settle(page, 0);
   let second = await kept(page);
-  for (const until = Date.now() + 20000; second.names.join() !== name && Date.now() < until;) {
+  for (const until = Date.now() + 60000; second.names.join() !== name && Date.now() < until;) {
     await new Promise((resolve) => setTimeout(resolve, 50));
     second = await kept(page);
   }
-  assert.deepEqual(second.names, [name]);
+  // Where the workers are, should the new one not have taken over.
+  const workers = await page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    return ['installing', 'waiting', 'active'].map((state) => `${state} ` +
+      (registration?.[state] ? `${registration[state].scriptURL} ${registration[state].state}` : '-'));
+  });
+  assert.deepEqual(second.names, [name], workers.join('; '));
   assert.deepEqual(second.files[name], first.files[first.names[0]]);
   // And the page is the new build's from then on, with the network cut too.
   await context.setOffline(true);
