@@ -1,13 +1,14 @@
 // The solver on a fixed set of stages of every board size and difficulty: the share proven
 // within 10 ms, 100 ms, 1 s and 10 s of one core, and what is known when the proof takes longer.
 //
-//   solver_bench [STAGES [SECONDS]]
+//   solver_bench [STAGES [SECONDS [SIZE]]]
 //
 // STAGES stage numbers a board size and difficulty (default 20), each searched for at most
-// SECONDS (default 10). The stages are the game's own, from the stage numbers 1, 1 + 1637,
-// 1 + 2 x 1637 and so on. Each search is offered the stage's give-up replay first, as the game
-// offers it. Figures in milliseconds of this machine; the first line measures a baseline in the
-// same run (one breadth-first search of the whole 4 x 4 graph) to hold them against.
+// SECONDS (default 10), on every board size or on SIZE alone. The stages are the game's own, from
+// the stage numbers 1, 1 + 1637, 1 + 2 x 1637 and so on. Each search is offered the stage's give-up
+// replay first, as the game offers it. Figures in milliseconds of this machine; the first line
+// measures a baseline in the same run (one breadth-first search of the whole 4 x 4 graph) to hold
+// them against.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -60,12 +61,14 @@ double Ms(Clock::duration d) {
 int main(int argc, char** argv) {
   const int stages = argc > 1 ? std::atoi(argv[1]) : 20;
   const double seconds = argc > 2 ? std::atof(argv[2]) : 10.0;
+  const int only = argc > 3 ? std::atoi(argv[3]) : 0;
   const double limits_ms[] = {10, 100, 1000, 10000};
 
-  {
+  for (int warm = 0; warm < 2; ++warm) {
     const auto t0 = Clock::now();
     Search whole(4, 0xFFFF ^ 0x0001, 0x0660);  // far from the goal: the whole graph is searched
     whole.Step(~std::uint64_t{0});
+    if (warm == 0) continue;
     std::printf("baseline: the whole 4 x 4 graph in %.2f ms (the start %d rolls from the goal)\n\n",
                 Ms(Clock::now() - t0), whole.Best());
   }
@@ -75,6 +78,7 @@ int main(int argc, char** argv) {
       "@200ms gap  end gap  worst ms\n");
   int failures = 0;
   for (int size : {4, 6, 8}) {
+    if (only != 0 && size != only) continue;
     for (int difficulty = 1; difficulty <= 5; ++difficulty) {
       int within[4] = {};
       double length_sum = 0, replay_sum = 0, gap200_sum = 0, gap_end_sum = 0, worst = 0;

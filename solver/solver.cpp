@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <deque>
 #include <utility>
 
 namespace morbane::solver {
@@ -164,6 +165,89 @@ const ClassBound& BoundOf(int size) {
   return b;
 }
 
+// The 6 x 6 board in two halves of 6 x 3 squares (top and bottom, or left and right): in each
+// half, the fewest rolls that bring its squares to the goal's, knowing nothing of the squares
+// outside it (a roll whose far end lies outside may always be made there). A roll with two of
+// its squares in one half is paid for in that half only and is free in the other, so the two
+// halves' counts add up to a bound. Built per goal, by a breadth-first search over the 2^18
+// patterns of each half (free rolls go to the front of the queue), a slice at a time.
+class Half {
+ public:
+  Half(const Geometry& g, int x0, int y0, int w, int h, Stones goal)
+      : size_(g.size), x0_(x0), y0_(y0), w_(w), h_(h), dist_(std::size_t{1} << (w * h), kFar) {
+    auto inside = [&](int bit) {
+      const int x = bit % size_, y = bit / size_;
+      return x >= x0_ && x < x0_ + w_ && y >= y0_ && y < y0_ + h_;
+    };
+    for (const Direction& d : g.directions) {
+      Stones lows = d.valid;
+      while (lows != 0) {
+        const int low = std::countr_zero(lows);
+        lows &= lows - 1;
+        const Stones line = d.line << low;
+        const int high = low + d.shift;
+        int in = 0;
+        for (int bit : {low, low + d.shift / 2, high}) in += inside(bit);
+        if (in == 0) continue;
+        Move m;
+        m.toggle = Index(line);
+        m.cost = in >= 2 ? 1 : 0;
+        if (inside(low) && inside(high)) {
+          m.low = std::countr_zero(Index(Stones{1} << low));
+          m.high = std::countr_zero(Index(Stones{1} << high));
+        }
+        moves_.push_back(m);
+      }
+    }
+    const std::uint32_t at = Index(goal);
+    dist_[at] = 0;
+    queue_.push_back(at);
+  }
+
+  bool Done() const { return queue_.empty(); }
+  // Expands up to n patterns.
+  void Grow(int n) {
+    for (; n > 0 && !queue_.empty(); --n) {
+      const std::uint32_t at = queue_.front();
+      queue_.pop_front();
+      for (const Move& m : moves_) {
+        if (m.low >= 0 && (at >> m.low & 1) == (at >> m.high & 1)) continue;
+        const std::uint32_t next = at ^ m.toggle;
+        const int d = dist_[at] + m.cost;
+        if (d >= dist_[next]) continue;
+        dist_[next] = static_cast<std::uint8_t>(d);
+        if (m.cost == 0)
+          queue_.push_front(next);
+        else
+          queue_.push_back(next);
+      }
+    }
+  }
+  int Of(Stones s) const { return dist_[Index(s)]; }
+
+ private:
+  struct Move {
+    std::uint32_t toggle = 0;
+    int cost = 1;
+    int low = -1,
+        high = -1;  // the line's ends, when both lie in the half: a roll needs them to differ
+  };
+  static constexpr std::uint8_t kFar = 0xFF;
+
+  std::uint32_t Index(Stones s) const {
+    std::uint32_t i = 0;
+    const Stones row = (Stones{1} << w_) - 1;
+    for (int r = 0; r < h_; ++r)
+      i |= static_cast<std::uint32_t>(s >> ((y0_ + r) * size_ + x0_) & row) << (r * w_);
+    return i;
+  }
+
+  int size_, x0_, y0_, w_, h_;
+  std::vector<std::uint8_t> dist_;
+  std::vector<Move> moves_;
+  std::deque<std::uint32_t> queue_;
+};
+
 std::uint64_t Mix(std::uint64_t x) {
   x ^= x >> 31;
   x *= 0x7fb5d329728ea185ULL;
@@ -179,7 +263,13 @@ std::uint64_t Mix(std::uint64_t x) {
 // the next; open addressing, grown by a breadth-first search from the goal.
 class Ball {
  public:
-  explicit Ball(std::size_t slots) {
+  // With `whole` the ball is a table of every position of a 4 x 4 board, indexed by it.
+  Ball(std::size_t slots, bool whole) : direct_(whole) {
+    if (whole) {
+      dist_.assign(std::size_t{1} << 16, kFree);
+      mask_ = 2 * dist_.size() - 1;
+      return;
+    }
     std::size_t n = 1024;
     while (n < slots) n <<= 1;
     keys_.assign(n, 0);
@@ -188,6 +278,7 @@ class Ball {
   }
   // The distance of s, or -1 when it is not kept.
   int Find(Stones s) const {
+    if (direct_) return dist_[s] == kFree ? -1 : dist_[s];
     for (std::size_t i = Mix(s) & mask_;; i = (i + 1) & mask_) {
       if (dist_[i] == kFree) return -1;
       if (keys_[i] == s) return dist_[i];
@@ -195,6 +286,12 @@ class Ball {
   }
   // Keeps s at distance d unless it is kept already; false when it was.
   bool Insert(Stones s, int d) {
+    if (direct_) {
+      if (dist_[s] != kFree) return false;
+      dist_[s] = static_cast<std::uint8_t>(d);
+      ++count_;
+      return true;
+    }
     for (std::size_t i = Mix(s) & mask_;; i = (i + 1) & mask_) {
       if (dist_[i] == kFree) {
         keys_[i] = s;
@@ -211,6 +308,7 @@ class Ball {
 
  private:
   static constexpr std::uint8_t kFree = 0xFF;
+  bool direct_ = false;
   std::vector<Stones> keys_;
   std::vector<std::uint8_t> dist_;
   std::size_t mask_ = 0;
@@ -276,12 +374,21 @@ struct Search::Impl {
       : g(GeometryOf(board_size)),
         bound(BoundOf(board_size)),
         goal(goal_stones),
-        // A 4 x 4 board has 65,536 positions: its ball needs no more slots than twice that.
+        // A 4 x 4 board has 65,536 positions: its ball is a table of them all, unless the
+        // limits keep it smaller.
         ball(board_size == 4 ? std::min<std::size_t>(limits.near_goal, std::size_t{1} << 17)
-                             : limits.near_goal),
+                             : limits.near_goal,
+             board_size == 4 && limits.near_goal >= (std::size_t{1} << 17)),
         searched_slots(limits.searched) {
+    halves_after = limits.halves_after;
     ball.Insert(goal, 0);
     ring.push_back(goal);
+    if (board_size == 6) {
+      halves.emplace_back(g, 0, 0, 6, 3, goal);
+      halves.emplace_back(g, 0, 3, 6, 3, goal);
+      halves.emplace_back(g, 0, 0, 3, 6, goal);
+      halves.emplace_back(g, 3, 0, 3, 6, goal);
+    }
     Reset(start_stones);
   }
 
@@ -297,6 +404,11 @@ struct Search::Impl {
   std::size_t ring_at = 0;
   bool ball_done = false;
   bool ball_whole = false;  // the ball holds every position the goal can reach
+
+  // The halves of a 6 x 6 board, top and bottom, then left and right; used once all are built.
+  std::vector<Half> halves;
+  bool halves_done = false;
+  std::uint64_t halves_after = 0;
 
   // The run from one start.
   Stones start = 0;
@@ -379,9 +491,14 @@ struct Search::Impl {
   int Bound(Stones s) const {
     const int d = ball.Find(s);
     if (d >= 0) return d;
-    int beyond = radius + 1;
-    if ((beyond & 1) != Parity(s)) ++beyond;
-    return std::max(beyond, bound.Of(g, s ^ goal));
+    const int parity = Parity(s);
+    auto even_up = [parity](int b) { return b + ((b & 1) != parity); };
+    int b = std::max(even_up(radius + 1), bound.Of(g, s ^ goal));
+    if (halves_done && !halves.empty()) {
+      b = std::max(b, even_up(halves[0].Of(s) + halves[1].Of(s)));
+      b = std::max(b, even_up(halves[2].Of(s) + halves[3].Of(s)));
+    }
+    return b;
   }
 
   // The path from s, which the ball holds, down to the goal.
@@ -655,6 +772,18 @@ struct Search::Impl {
     ++nodes;
     if (!ball_done) {
       GrowBall();
+      return;
+    }
+    // The halves are built only once the proof has not ended soon.
+    if (!halves_done && proof_nodes >= halves_after) {
+      // About the work of one node of the search, a slice.
+      for (Half& h : halves) {
+        if (h.Done()) continue;
+        h.Grow(64);
+        return;
+      }
+      halves_done = true;
+      CheckBall();
       return;
     }
     if (!beam_done && 3 * beam_nodes <= proof_nodes) {

@@ -40,6 +40,9 @@ struct Limits {
   std::size_t near_goal = std::size_t{1} << 20;
   // Positions the proof has already searched, kept to search them once.
   std::size_t searched = std::size_t{1} << 20;
+  // The proof's nodes before it builds the bound of a 6 x 6 board's halves (about 4,000 nodes
+  // of work, which the easy stages are spared).
+  std::uint64_t halves_after = 2000;
 };
 
 // The search for the shortest solution from start to goal. Step it with budgets of work, in

@@ -397,6 +397,33 @@ TEST(Solver, ShortStagesOfTheLargerBoardsAgreeWithExhaustiveSearch) {
   }
 }
 
+// On 6 x 6 the proof also uses the bound of the board's halves; with it built at once and little
+// room around the goal, positions a few random rolls from stage goals still get exactly the
+// distance that exhaustive search finds, and no bound before the end passes it.
+TEST(Solver, TheHalvesOfA6x6BoardKeepTheProofExact) {
+  std::mt19937_64 random(11);
+  solver::Limits limits;
+  limits.near_goal = 256;
+  limits.halves_after = 0;
+  for (int number : {1, 983, 2024}) {
+    const Stones goal = GameStage(6, number, 1).goal;
+    for (int walk = 0; walk < 6; ++walk) {
+      Stones s = goal;
+      for (int k = 0; k < 4 + walk % 3; ++k) {
+        const std::vector<Roll> rolls = solver::LegalRolls(6, s);
+        s = solver::Apply(6, s, rolls[random() % rolls.size()]);
+      }
+      SCOPED_TRACE(std::to_string(number) + ": " + std::to_string(s));
+      const int want = MeetInTheMiddle(6, s, goal, 3);
+      Search search(6, s, goal, limits);
+      while (!search.Step(500)) ASSERT_LE(search.LowerBound(), want);
+      ASSERT_TRUE(search.Proven());
+      EXPECT_EQ(search.Best(), want);
+      ExpectSolves(6, s, goal, search.BestSolution());
+    }
+  }
+}
+
 // The same budgets give the same results however they are sliced, and what is known before the
 // end is honest: a solution no longer than the replay and a bound no higher than it.
 TEST(Solver, WorkInSlicesIsTheWorkInOne) {
