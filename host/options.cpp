@@ -1,10 +1,13 @@
 // The command line: every option of the program, its usage text, and how it is read.
 #include "host/options.h"
 
+#include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "host/core/escape.h"
+#include "host/core/keys.h"
 
 #ifndef MORBANE_VERSION
 #define MORBANE_VERSION "unknown"
@@ -72,9 +75,17 @@ void PrintUsage(std::FILE* out) {
       "                               large lamps, the picked stone marked, strong text\n"
       "       morbane ... --language ja|en\n"
       "                               with either of them: the game's texts in its own\n"
-      "                               Japanese (the default) or in English\n"
-      "       morbane --help | --version\n",
+      "                               Japanese (the default) or in English\n",
       out);
+  // The keys, from the key table's list, so that a new key is told of here too.
+  std::fputs("       keys (those of the window alone marked *):\n", out);
+  for (const DocumentedKey& key : kDocumentedKeys) {
+    const std::string name =
+        std::string(key.name.substr(0, key.name.find('|'))) + (key.in_page ? "" : " *");
+    std::fprintf(out, "         %-22s%.*s\n", name.c_str(), static_cast<int>(key.what.size()),
+                 key.what.data());
+  }
+  std::fputs("       morbane --help | --version\n", out);
 }
 
 void PrintVersion(std::FILE* out) {

@@ -5,6 +5,7 @@
 // here alone, so that the window and the page play alike.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,5 +105,36 @@ class KeyTable {
  private:
   char keypad_echo_ = 0;
 };
+
+// The keys of the table as the key maps name them, with what each does: the README, the manual
+// page, the Windows README.txt and --help (which prints this list) name every key of the window,
+// the page's key list every key of the page; tests/key_maps_test.cpp checks them all. A key
+// added to the table gets a line here.
+struct DocumentedKey {
+  std::string_view name;  // as the maps write it; "A|B": either spelling will do
+  std::string_view what;  // what it does, in a few words
+  bool in_page;           // a key of the page too, not only of the window
+};
+inline constexpr std::array<DocumentedKey, 19> kDocumentedKeys = {{
+    {"keypad", "its digits: move the cursor lamp, roll the picked stone", true},
+    {"arrow keys|arrows", "the keypad's 8, 2, 4 and 6", true},
+    {"Home", "the keypad's 7", true},
+    {"Page Up|PgUp", "the keypad's 9", true},
+    {"End", "the keypad's 1", true},
+    {"Page Down|PgDn", "the keypad's 3", true},
+    {"Space", "pick a stone, go on", true},
+    {"Return|Enter", "end a typed answer, the flash", true},
+    {"Backspace", "take back a typed character", true},
+    {"ESC|Esc|Escape", "the key help", true},
+    {"Ctrl+Z", "undo a roll", true},
+    {"Ctrl+Y", "redo a roll", true},
+    {"Pause/Break|Pause", "STOP", true},
+    {"Ctrl+C", "STOP", true},
+    {"F11", "full screen and back", false},
+    {"Alt+Return|Alt+Enter", "full screen and back", false},
+    {"Print Screen", "save a picture of the screen", false},
+    {"F12", "save a picture of the screen", false},
+    {"F2", "a new run from the introduction", false},
+}};
 
 }  // namespace morbane
