@@ -197,15 +197,4 @@ std::string RunOnDisplay(const std::string& display, const std::string& command)
   return out;
 }
 
-std::string FindWindow(const std::string& display, const std::string& pattern, bool visible) {
-  const std::string search = std::string("xdotool search ") + (visible ? "--onlyvisible " : "") +
-                             "--name '" + pattern + "'";
-  for (int i = 0; i < 400; ++i) {
-    const std::string id = RunOnDisplay(display, search);
-    if (!id.empty()) return id.substr(0, id.find('\n'));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return "";
-}
-
 }  // namespace morbane::child

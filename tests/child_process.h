@@ -52,6 +52,7 @@ class Process {
   Process& operator=(const Process&) = delete;
 
   bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
   // The exit status (-1 - N after signal N), or nothing while it still runs after `limit`.
   std::optional<int> Wait(std::chrono::milliseconds limit);
   void Signal(int signal);
@@ -67,8 +68,9 @@ class Process {
 // Whether `program` is on PATH.
 bool Installed(const std::string& program);
 
-// A virtual X server of our own of `width` x `height`, started with -displayfd so that it picks
-// a free display; Name() is empty when it did not start.
+// A virtual X server of our own of `width` x `height` on a display number that no other server
+// holds; Name() is empty when it did not start. Tests use it through a Desktop, which also waits
+// for it to answer.
 class VirtualDisplay {
  public:
   VirtualDisplay(int width, int height);
@@ -84,9 +86,5 @@ class VirtualDisplay {
 
 // Runs an X tool (a shell command line) on `display` and gives its standard output.
 std::string RunOnDisplay(const std::string& display, const std::string& command);
-
-// The first window on `display` whose name matches `pattern` (xdotool's search), visible when
-// `visible` is set; "" when none comes within twenty seconds, which a loaded machine may need.
-std::string FindWindow(const std::string& display, const std::string& pattern, bool visible);
 
 }  // namespace morbane::child

@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/child_process.h"
+#include "tests/desktop.h"
 #include "tests/e2e_harness.h"
 
 namespace morbane::e2e {
@@ -252,13 +252,8 @@ TEST(E2eEnglish, TheCommandLineTakesJaOrEnOnce) {
 TEST(E2eEnglish, TheWindowSpeaksTheLanguageAskedFor) {
   if (!child::Installed("Xvfb") || !child::Installed("xdotool"))
     GTEST_SKIP() << "needs Xvfb and xdotool";
-  child::VirtualDisplay display(1280, 1024);
-  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-  const auto env = child::Environment({{"DISPLAY", display.Name()},
-                                       {"WAYLAND_DISPLAY", ""},
-                                       {"SDL_VIDEODRIVER", ""},
-                                       {"SDL_AUDIODRIVER", "dummy"},
-                                       {"ASAN_OPTIONS", "detect_leaks=0"}});
+  child::Desktop desktop(1280, 1024, child::Desktop::Manager::kNone);
+  ASSERT_TRUE(desktop.Up()) << "Xvfb did not start";
   struct Case {
     std::vector<std::string> options;
     std::string first_line;
@@ -268,20 +263,14 @@ TEST(E2eEnglish, TheWindowSpeaksTheLanguageAskedFor) {
            {{}, "強制終了しました　　<< MORBANE ver.1.00 >>"},
        }) {
     SCOPED_TRACE(c.first_line);
-    std::vector<std::string> argv = {MORBANE_BINARY, "--scale", "1"};
-    argv.insert(argv.end(), c.options.begin(), c.options.end());
-    child::Process game(argv, env, child::FreshDir("window"));
-    // The window is up, and the introduction with it, once X knows a window of that name.
-    bool shown = false;
-    for (int i = 0; i < 400 && !shown; ++i) {
-      const std::string find =
-          "DISPLAY=" + display.Name() + " xdotool search --name '^MORBANE$' >/dev/null 2>&1";
-      shown = std::system(find.c_str()) == 0;
-      if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_TRUE(shown) << "no window: " << game.Errors();
+    std::vector<std::string> args = {"--scale", "1"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    child::Game window(desktop, args, {}, child::FreshDir("window"));
+    child::Process& game = window.Run();
+    // The window is up, and the introduction with it, once X knows the game's window.
+    ASSERT_FALSE(window.Window().empty()) << "no window: " << game.Errors();
     game.Signal(SIGTERM);
-    const std::optional<int> status = game.Wait(std::chrono::milliseconds(20000));
+    const std::optional<int> status = window.End();
     ASSERT_TRUE(status) << "did not end";
     EXPECT_EQ(*status, 0) << game.Errors();
     const std::string out = game.Output();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/child_process.h"
+#include "tests/desktop.h"
 
 namespace morbane {
 namespace {
@@ -33,7 +34,6 @@ using child::FreshDir;
 using child::Installed;
 using child::Process;
 using child::ReadFile;
-using child::VirtualDisplay;
 
 // A run that must end by itself, well within the limit: a hang is a failure, not a stuck test.
 struct Ended {
@@ -153,24 +153,22 @@ TEST(PlatformFailureTest, HeadlessRunNeedsNoSoundDevice) {
 // In a window, a machine without sound (the dummy driver, or a driver that does not exist) still
 // plays: the game runs until STOP (SIGINT) ends it through the forced quit.
 TEST(PlatformFailureTest, WindowRunsWithoutSoundDevice) {
-  if (!Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed; no display to open a window on";
-  VirtualDisplay display(1280, 1024);
-  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+  if (!Installed("Xvfb") || !Installed("xdotool"))
+    GTEST_SKIP() << "needs Xvfb and xdotool: no display to open a window on";
+  child::Desktop desktop(1280, 1024, child::Desktop::Manager::kNone);
+  ASSERT_TRUE(desktop.Up()) << "Xvfb did not start";
   for (const std::string driver : {"dummy", "nosuchdriver"}) {
     SCOPED_TRACE("SDL_AUDIODRIVER=" + driver);
     const fs::path dir = FreshDir("window_" + driver);
-    std::map<std::string, std::string> env = kNoDisplay;
-    env["DISPLAY"] = display.Name();
-    env["SDL_AUDIODRIVER"] = driver;
-    // Under the leak checker, the window's system libraries (D-Bus, the X drivers) keep memory
-    // to the end, which would turn the exit status to 1; the game's own memory is checked by
-    // the headless runs.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    env["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
-    Process game({MORBANE_BINARY}, Environment(env), dir);
+    // The desktop's environment keeps the leak checker off the window's system libraries (D-Bus,
+    // the X drivers), which keep memory to the end; the game's own memory is checked by the
+    // headless runs.
+    child::Game window(desktop, {}, {{"SDL_AUDIODRIVER", driver}}, dir);
+    Process& game = window.Run();
     ASSERT_TRUE(game.Started());
-    // Still there after a while: it has opened its window and waits in the introduction.
-    const std::optional<int> early = game.Wait(milliseconds(1500));
+    // Its window is shown, and it is still there: it waits in the introduction.
+    ASSERT_FALSE(window.Window().empty()) << "no window: " << game.Errors();
+    const std::optional<int> early = game.Wait(milliseconds(0));
     ASSERT_FALSE(early) << "ended at once with status " << *early << ": " << game.Errors();
     game.Signal(SIGINT);
     const std::optional<int> status = game.Wait(milliseconds(20000));

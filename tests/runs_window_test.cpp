@@ -14,10 +14,10 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/child_process.h"
+#include "tests/desktop.h"
 #include "tests/e2e_harness.h"
 
 namespace morbane {
@@ -27,68 +27,62 @@ namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
 bool CanRun() {
-  return child::Installed("Xvfb") && child::Installed("xdotool");
+  return child::Installed("Xvfb") && child::Installed("xdotool") && child::Installed("import");
 }
 
 // The game in a window of its own display, its pictures saved into a folder of the test.
 class Window {
  public:
   explicit Window(std::vector<std::string> args)
-      : dir_(child::FreshDir("runs_window")), display_(1280, 1024) {
+      : dir_(child::FreshDir("runs_window")), desktop_(1280, 1024, child::Desktop::Manager::kNone) {
     fs::create_directories(dir_ / "home" / "Pictures");
-    if (display_.Name().empty()) return;
-    std::map<std::string, std::string> env = {{"DISPLAY", display_.Name()},
-                                              {"WAYLAND_DISPLAY", ""},
-                                              {"SDL_VIDEODRIVER", ""},
-                                              {"SDL_AUDIODRIVER", "dummy"},
-                                              {"HOME", (dir_ / "home").string()},
-                                              {"XDG_CONFIG_HOME", ""}};
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    env["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
-    args.insert(args.begin(), {MORBANE_BINARY, "--scale", "1"});
-    game_.emplace(args, child::Environment(env), dir_);
-    // Its title says more once the farewell stays, so only its start is matched.
-    window_ = child::FindWindow(display_.Name(), "^MORBANE", false);
+    if (!desktop_.Up()) return;
+    args.insert(args.begin(), {"--scale", "1"});
+    game_.emplace(desktop_, args,
+                  std::map<std::string, std::string>{{"HOME", (dir_ / "home").string()},
+                                                     {"XDG_CONFIG_HOME", ""}},
+                  dir_);
   }
-  bool Up() const { return !window_.empty(); }
+  bool Up() { return game_ && !game_->Window().empty(); }
   const fs::path& Dir() const { return dir_; }
-  child::Process& Game() { return *game_; }
+  child::Process& Game() { return game_->Run(); }
 
-  std::string X(const std::string& command) const {
-    return child::RunOnDisplay(display_.Name(), command);
-  }
-  // Keys as xdotool names them, then a pause for the game to take them.
-  void Keys(const std::string& names, int settle_ms = 300) {
-    X("xdotool key --window " + window_ + " --delay 60 " + names);
-    std::this_thread::sleep_for(milliseconds(settle_ms));
-  }
+  // Keys as xdotool names them.
+  void Keys(const std::string& names) { game_->Keys(names); }
+  // Whether the window comes to show `screen` (but the clock's times).
+  ::testing::AssertionResult Shows(const e2e::Screen& screen) { return game_->Shows(screen); }
+  ::testing::AssertionResult TitleHas(const std::string& part) { return game_->TitleHas(part); }
+  ::testing::AssertionResult ClockTicks() { return game_->ClockTicks(); }
   // Print Screen: the picture of the screen as it is now, saved by the window; its path.
   fs::path Picture() {
-    const std::set<fs::path> before = Pictures();
-    Keys("Print", 400);
-    for (const fs::path& path : Pictures())
-      if (!before.count(path)) return path;
-    ADD_FAILURE() << "Print Screen saved nothing: " << game_->Errors();
+    const std::size_t before = Pictures().size();
+    Keys("Print");
+    const std::vector<fs::path> now = child::FilesOnceThere(dir_ / "home" / "Pictures", before + 1);
+    for (const fs::path& path : now)
+      if (!taken_.count(path)) {
+        taken_.insert(path);
+        // The file is there once claimed, and whole once written.
+        child::WaitUntil([&] { return child::ReadPicture(path).ok; });
+        return path;
+      }
+    ADD_FAILURE() << "Print Screen saved nothing: " << Game().Errors();
     return {};
   }
-  std::string Title() const {
-    const std::string name = X("xdotool getwindowname " + window_);
-    return name.substr(0, name.find('\n'));
-  }
-  std::optional<int> End(int after_ms = 20000) { return game_->Wait(milliseconds(after_ms)); }
+  std::string Title() const { return game_->Title(); }
+  std::optional<int> End() { return game_->End(); }
 
  private:
-  std::set<fs::path> Pictures() const {
-    std::set<fs::path> all;
+  std::vector<fs::path> Pictures() const {
+    std::vector<fs::path> all;
     for (const auto& entry : fs::directory_iterator(dir_ / "home" / "Pictures"))
-      all.insert(entry.path());
+      all.push_back(entry.path());
     return all;
   }
 
   fs::path dir_;
-  child::VirtualDisplay display_;
-  std::optional<child::Process> game_;
-  std::string window_;
+  child::Desktop desktop_;
+  std::optional<child::Game> game_;
+  std::set<fs::path> taken_;
 };
 
 e2e::Screen Picture(const fs::path& png) {
@@ -121,34 +115,50 @@ std::vector<std::string> Lines(const std::string& text) {
 const char* const kStageOneKeys = "4 Return shift+y 1 Return shift+y 2 Return 1 Return shift+y";
 
 TEST(RunsWindowTest, RecordedRunIsShownAgainByTheDriverScreenForScreen) {
-  if (!CanRun()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  if (!CanRun()) GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick";
+  // The keys of the run, and the pictures taken after them.
+  struct Step {
+    std::string keys, picture;
+  };
+  const std::vector<Step> steps = {
+      {"", "introduction"},
+      {"space", "title"},  // through the title's pause
+      {"space", ""},
+      {"4 Return", "confirmation"},
+      {"shift+y 1 Return shift+y 2 Return 1 Return shift+y", "play"},
+      // Two rolls: the stone on (3, 3) over (4, 4) onto (5, 5), and back again.
+      {"KP_6 KP_2 space", "picked"},
+      {"KP_3 KP_6 KP_6 KP_2 KP_2 space KP_7", "rolled"},
+      {"Escape", "help"},
+      {"x shift+h", "give-up"},
+      {"space space", "end-wait"},
+  };
+  // What the window shows after each step (but the clock), so that each picture waits for it.
+  std::vector<e2e::Screen> shown;
+  {
+    std::string numbered;
+    for (std::size_t i = 0; i < steps.size(); ++i)
+      numbered += child::ScriptOf(steps[i].keys) + "shot " + std::to_string(i) + ".png\n";
+    const e2e::GameRun expected = e2e::RunGame(numbered);
+    for (std::size_t i = 0; i < steps.size(); ++i)
+      shown.push_back(Picture(expected.Dir() / (std::to_string(i) + ".png")));
+  }
   Window window({"--record", "run.txt"});
   ASSERT_TRUE(window.Up()) << "no window";
   std::vector<std::pair<std::string, fs::path>> pictures;
-  auto picture = [&](const std::string& name) { pictures.push_back({name, window.Picture()}); };
-  picture("introduction");
-  window.Keys("space", 2200);  // through the title's pause
-  picture("title");
-  window.Keys("space");
-  window.Keys("4 Return");
-  picture("confirmation");
-  window.Keys("shift+y 1 Return shift+y 2 Return 1 Return shift+y");
-  picture("play");
-  // Two rolls: the stone on (3, 3) over (4, 4) onto (5, 5), and back again.
-  window.Keys("KP_6 KP_2 space");
-  picture("picked");
-  window.Keys("KP_3 KP_6 KP_6 KP_2 KP_2 space KP_7", 1300);  // the clock ticks meanwhile
-  picture("rolled");
-  window.Keys("Escape");
-  picture("help");
-  window.Keys("x shift+h");
-  picture("give-up");
-  window.Keys("space space");
-  picture("end-wait");
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(steps[i].keys);
+    if (!steps[i].keys.empty()) window.Keys(steps[i].keys);
+    ASSERT_TRUE(window.Shows(shown[i]));
+    if (steps[i].picture == "rolled") {
+      EXPECT_TRUE(window.ClockTicks());  // the clock ticks meanwhile
+    }
+    if (!steps[i].picture.empty()) pictures.push_back({steps[i].picture, window.Picture()});
+  }
   window.Keys("Return");
+  EXPECT_TRUE(window.TitleHas("F2"));
   const fs::path farewell = window.Picture();
-  EXPECT_NE(window.Title().find("F2"), std::string::npos) << window.Title();
-  window.Keys("Escape", 0);
+  window.Keys("Escape");
   const std::optional<int> status = window.End();
   ASSERT_TRUE(status) << "the farewell did not end with ESC";
   EXPECT_EQ(*status, 0) << window.Game().Errors();
@@ -185,41 +195,53 @@ TEST(RunsWindowTest, RecordedRunIsShownAgainByTheDriverScreenForScreen) {
 }
 
 TEST(RunsWindowTest, NewRunFromPlayFromTheHelpAndFromTheFarewell) {
-  if (!CanRun()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  if (!CanRun()) GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick";
   // The driver's screens of the same answers.
-  const e2e::GameRun expected =
-      e2e::RunGame(e2e::Snap("introduction") + "key Space\n" + e2e::Snap("title") + "key Space\n" +
-                   e2e::ToStageOne().substr(e2e::ThroughTitle().size()) + e2e::Snap("play"));
+  const e2e::GameRun expected = e2e::RunGame(
+      e2e::Snap("introduction") + "key Space\n" + e2e::Snap("title") + "key Space\n" +
+      e2e::ToStageOne().substr(e2e::ThroughTitle().size()) + e2e::Snap("play") + "key Escape\n" +
+      e2e::Snap("help") + "type x\n" + e2e::SolveStageOne() + e2e::Snap("solved"));
+  const e2e::GameRun rolled =
+      e2e::RunGame(e2e::ToStageOne() + "key KP6 KP2\nkey Space\nkey KP3\n" + e2e::Snap("rolled"));
   Window window({});
   ASSERT_TRUE(window.Up()) << "no window";
   auto through_title = [&] {
-    window.Keys("space", 2200);
+    window.Keys("space");
+    EXPECT_TRUE(window.Shows(expected.Snapshot("title")));
     const fs::path title = window.Picture();
     window.Keys("space");
     window.Keys(kStageOneKeys);
+    EXPECT_TRUE(window.Shows(expected.Snapshot("play")));
     return title;
   };
   through_title();
   window.Keys("KP_6 KP_2 space KP_3");  // a roll, then F2 in play
+  EXPECT_TRUE(window.Shows(rolled.Snapshot("rolled")));
   const std::vector<std::string> ways = {"from play", "from the help", "from the farewell"};
   for (const std::string& way : ways) {
     SCOPED_TRACE(way);
-    window.Keys("F2", 500);
+    window.Keys("F2");
     // The introduction again, then the title with its how-to-play lines, then the same stage.
+    EXPECT_TRUE(window.Shows(expected.Snapshot("introduction")));
     EXPECT_TRUE(SameScreen(Picture(window.Picture()), expected.Snapshot("introduction")));
     EXPECT_TRUE(SameScreen(Picture(through_title()), expected.Snapshot("title")));
     const fs::path play = window.Picture();
     EXPECT_TRUE(SameButTheClock(Picture(play), expected.Snapshot("play")));
-    if (way == "from play") window.Keys("Escape");  // F2 next in the help
+    if (way == "from play") {
+      window.Keys("Escape");  // F2 next in the help
+      EXPECT_TRUE(window.Shows(expected.Snapshot("help")));
+    }
     if (way == "from the help") {
-      window.Keys("x KP_6 KP_2 space KP_3 KP_2 space KP_9", 800);  // solved
+      window.Keys("x KP_6 KP_2 space KP_3 KP_2 space KP_9");  // solved
+      EXPECT_TRUE(window.Shows(expected.Snapshot("solved")));
       window.Keys("Return");
-      EXPECT_NE(window.Title().find("F2"), std::string::npos) << window.Title();
+      EXPECT_TRUE(window.TitleHas("F2"));
     }
   }
   // STOP ends the program as ever, in the introduction of one more run.
-  window.Keys("F2", 500);
-  window.Keys("Pause", 0);
+  window.Keys("F2");
+  EXPECT_TRUE(window.Shows(expected.Snapshot("introduction")));
+  window.Keys("Pause");
   const std::optional<int> status = window.End();
   ASSERT_TRUE(status) << "STOP did not end the program";
   EXPECT_EQ(*status, 0);
@@ -240,7 +262,7 @@ TEST(RunsWindowTest, NewRunFromPlayFromTheHelpAndFromTheFarewell) {
 }
 
 TEST(RunsWindowTest, ReplayPlaysAtItsPaceIgnoresThePlayerThenHandsOver) {
-  if (!CanRun()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  if (!CanRun()) GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick";
   // The title waited two seconds when this was recorded; then the dialog and a roll.
   const std::string rest =
       e2e::ToStageOne().substr(e2e::ThroughTitle().size()) + "key KP6 KP2\nkey Space\nkey KP3\n";
@@ -248,18 +270,22 @@ TEST(RunsWindowTest, ReplayPlaysAtItsPaceIgnoresThePlayerThenHandsOver) {
   std::ofstream(dir / "replay.txt") << "key Space\nidle 2000\nkey Space\n" << rest;
   const e2e::GameRun expected = e2e::RunGame("key Space\n" + e2e::Snap("title") + "key Space\n" +
                                              rest + e2e::Snap("replayed"));
+  const e2e::GameRun solved = e2e::RunGame("key Space\nkey Space\n" + rest +
+                                           "key KP2\nkey Space\nkey KP9\n" + e2e::Snap("solved"));
   Window window({"--replay", (fs::absolute(dir) / "replay.txt").string()});
   ASSERT_TRUE(window.Up()) << "no window";
   // In the title's wait, after its pause: the player's keys, F2 among them, change nothing.
-  std::this_thread::sleep_for(milliseconds(2300));
-  window.Keys("F2 shift+h space Return", 100);
+  ASSERT_TRUE(window.Shows(expected.Snapshot("title")));
+  window.Keys("F2 shift+h space Return");
   EXPECT_TRUE(SameScreen(Picture(window.Picture()), expected.Snapshot("title")));
   // Run out in play: the player's from here on.
-  std::this_thread::sleep_for(milliseconds(2000));
+  EXPECT_TRUE(window.Shows(expected.Snapshot("replayed")));
   EXPECT_TRUE(SameButTheClock(Picture(window.Picture()), expected.Snapshot("replayed")));
-  window.Keys("KP_2 space KP_9", 800);
+  window.Keys("KP_2 space KP_9");
+  EXPECT_TRUE(window.Shows(solved.Snapshot("solved")));
   window.Keys("Return");
-  window.Keys("Escape", 0);
+  EXPECT_TRUE(window.TitleHas("F2"));
+  window.Keys("Escape");
   const std::optional<int> status = window.End();
   ASSERT_TRUE(status) << "the farewell did not end with ESC";
   EXPECT_EQ(*status, 0);

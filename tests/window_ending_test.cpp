@@ -13,10 +13,11 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/child_process.h"
+#include "tests/desktop.h"
+#include "tests/e2e_harness.h"
 
 namespace morbane {
 namespace {
@@ -24,13 +25,11 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
-using child::Environment;
+using child::Desktop;
+using child::FilesOnceThere;
 using child::FreshDir;
-using child::Installed;
-using child::Process;
-using child::ReadFile;
+using child::Game;
 using child::Stream;
-using child::VirtualDisplay;
 
 // How long the program may take to go once asked to end at once.
 #if defined(__SANITIZE_ADDRESS__)
@@ -42,33 +41,18 @@ constexpr milliseconds kPrompt(1000);
 class WindowEndingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!Installed("Xvfb") || !Installed("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
-    display_.emplace(1280, 1024);
-    ASSERT_FALSE(display_->Name().empty()) << "Xvfb did not start";
+    if (!child::Installed("Xvfb") || !child::Installed("xdotool") || !child::Installed("import"))
+      GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick";
+    desktop_.emplace(1280, 1024, Desktop::Manager::kNone);
+    ASSERT_TRUE(desktop_->Up()) << "Xvfb did not start";
   }
 
-  // The game's environment: this display, no sound, and `home` as the home folder.
-  std::vector<std::string> Env(const fs::path& home) const {
-    return Environment({{"DISPLAY", display_->Name()},
-                        {"WAYLAND_DISPLAY", ""},
-                        {"SDL_VIDEODRIVER", ""},
-                        {"SDL_AUDIODRIVER", "dummy"},
-                        {"HOME", home.string()},
-                        {"XDG_CONFIG_HOME", ""}});
+  // The game at 1x on this display, with `home` as the home folder.
+  std::map<std::string, std::string> Env(const fs::path& home) const {
+    return {{"HOME", home.string()}, {"XDG_CONFIG_HOME", ""}};
   }
 
-  std::string X(const std::string& command) const {
-    return child::RunOnDisplay(display_->Name(), command);
-  }
-
-  // The game's window once it is shown, "" when none comes.
-  std::string GameWindow() const { return child::FindWindow(display_->Name(), "^MORBANE$", true); }
-
-  void Keys(const std::string& window, const std::string& names) const {
-    X("xdotool key --window " + window + " --delay 60 " + names);
-  }
-
-  std::optional<VirtualDisplay> display_;
+  std::optional<Desktop> desktop_;
 };
 
 // The introduction's wait: Print Screen says where the picture went on standard error, STOP
@@ -89,13 +73,13 @@ TEST_F(WindowEndingTest, EndsNormallyOnStopWithoutItsStandardStreams) {
     SCOPED_TRACE(c.name);
     const fs::path dir = FreshDir("streams");
     fs::create_directories(dir / "Pictures");
-    Process game({MORBANE_BINARY, "--scale", "1"}, Env(dir), dir, c.out, c.err);
-    const std::string window = GameWindow();
-    ASSERT_FALSE(window.empty()) << "no window: " << game.Errors();
-    Keys(window, "Print");
-    std::this_thread::sleep_for(milliseconds(300));
-    Keys(window, "Pause space");
-    const std::optional<int> status = game.Wait(milliseconds(20000));
+    Game window(*desktop_, {"--scale", "1"}, Env(dir), dir, c.out, c.err);
+    child::Process& game = window.Run();
+    ASSERT_FALSE(window.Window().empty()) << "no window: " << game.Errors();
+    window.Keys("Print");
+    FilesOnceThere(dir / "Pictures", 1);
+    window.Keys("Pause space");
+    const std::optional<int> status = window.End();
     ASSERT_TRUE(status) << "it hangs";
     EXPECT_EQ(*status, 0) << game.Errors();
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "Pictures"), fs::directory_iterator()), 1);
@@ -114,7 +98,7 @@ TEST_F(WindowEndingTest, EndsNormallyOnStopWithoutItsStandardStreams) {
 TEST_F(WindowEndingTest, OneSigtermEndsTheGameAtOnceAtAnyScreen) {
   struct Case {
     const char* name;
-    std::vector<std::string> keys;  // xdotool key lists, a pause after each
+    std::vector<std::string> keys;  // xdotool key lists, each taken before the next
     std::string shows;              // what the text written at the end starts with
   };
   const std::vector<Case> cases = {
@@ -130,12 +114,18 @@ TEST_F(WindowEndingTest, OneSigtermEndsTheGameAtOnceAtAnyScreen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path dir = FreshDir("sigterm");
-    Process game({MORBANE_BINARY, "--scale", "1"}, Env(dir), dir);
-    const std::string window = GameWindow();
-    ASSERT_FALSE(window.empty()) << "no window: " << game.Errors();
-    for (const std::string& keys : c.keys) {
-      Keys(window, keys);
-      std::this_thread::sleep_for(milliseconds(2000));
+    // The screen each list of keys leads to, as the headless driver shows it.
+    std::string script;
+    for (std::size_t i = 0; i < c.keys.size(); ++i)
+      script += child::ScriptOf(c.keys[i]) + "shot " + std::to_string(i) + ".png\n";
+    const e2e::GameRun expected = e2e::RunGame(script);
+    Game window(*desktop_, {"--scale", "1"}, Env(dir), dir);
+    child::Process& game = window.Run();
+    ASSERT_FALSE(window.Window().empty()) << "no window: " << game.Errors();
+    for (std::size_t i = 0; i < c.keys.size(); ++i) {
+      window.Keys(c.keys[i]);
+      ASSERT_TRUE(window.Shows(e2e::ReadScreen(expected.Dir() / (std::to_string(i) + ".png"), "")))
+          << c.keys[i];
     }
     ASSERT_FALSE(game.Wait(milliseconds(0))) << "ended before the signal: " << game.Errors();
     game.Signal(SIGTERM);
@@ -150,8 +140,9 @@ TEST_F(WindowEndingTest, OneSigtermEndsTheGameAtOnceAtAnyScreen) {
 // SIGHUP, as when the session ends, goes the same way.
 TEST_F(WindowEndingTest, SighupEndsTheGameAtOnce) {
   const fs::path dir = FreshDir("sighup");
-  Process game({MORBANE_BINARY, "--scale", "1"}, Env(dir), dir);
-  ASSERT_FALSE(GameWindow().empty()) << "no window: " << game.Errors();
+  Game window(*desktop_, {"--scale", "1"}, Env(dir), dir);
+  child::Process& game = window.Run();
+  ASSERT_FALSE(window.Window().empty()) << "no window: " << game.Errors();
   game.Signal(SIGHUP);
   const std::optional<int> status = game.Wait(kPrompt);
   ASSERT_TRUE(status) << "still running after SIGHUP";
@@ -175,16 +166,14 @@ TEST_F(WindowEndingTest, PrintScreenIgnoresAUserDirsFileThatIsNoFile) {
     fs::create_directories(dir / "Pictures");
     fs::create_directories(dir / ".config");
     c.make(dir / ".config" / "user-dirs.dirs");
-    Process game({MORBANE_BINARY, "--scale", "1"}, Env(dir), dir);
-    const std::string window = GameWindow();
-    ASSERT_FALSE(window.empty()) << "no window: " << game.Errors();
-    Keys(window, "Print");
-    std::this_thread::sleep_for(milliseconds(500));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "Pictures"), fs::directory_iterator()), 1)
-        << game.Errors();
+    Game window(*desktop_, {"--scale", "1"}, Env(dir), dir);
+    child::Process& game = window.Run();
+    ASSERT_FALSE(window.Window().empty()) << "no window: " << game.Errors();
+    window.Keys("Print");
+    EXPECT_EQ(FilesOnceThere(dir / "Pictures", 1).size(), 1u) << game.Errors();
     // Still answering: STOP and a key end it as ever.
-    Keys(window, "Pause space");
-    const std::optional<int> status = game.Wait(milliseconds(20000));
+    window.Keys("Pause space");
+    const std::optional<int> status = window.End();
     ASSERT_TRUE(status) << "it hangs";
     EXPECT_EQ(*status, 0) << game.Errors();
   }

@@ -18,7 +18,6 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "host/screenshot_path.h"
@@ -37,7 +36,9 @@ using child::CanOpenDesktop;
 using child::Desktop;
 using child::EndGame;
 using child::Environment;
+using child::FilesOnceThere;
 using child::FreshDir;
+using child::Game;
 using child::Installed;
 using child::Process;
 using child::ReadFile;
@@ -307,14 +308,14 @@ TEST(WindowOptionsTest, WindowStartsAtTheScaleAskedForOrTheLargestThatFits) {
     for (const std::string& a : c.args) name += " " + a;
     SCOPED_TRACE("morbane" + name);
     const fs::path dir = FreshDir("start");
-    std::vector<std::string> argv = {MORBANE_BINARY};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    Process game(argv, desktop.Env({}), dir);
-    const std::string window = desktop.GameWindow();
-    ASSERT_FALSE(window.empty()) << "no window: " << game.Errors();
-    EXPECT_EQ(desktop.Size(window), c.size);
+    Game window(desktop, c.args, {}, dir);
+    Process& game = window.Run();
+    ASSERT_FALSE(window.Window().empty()) << "no window: " << game.Errors();
+    // A window that starts in full screen is shown first at its own size; a busy window manager
+    // may take a while to make it full.
+    EXPECT_EQ(desktop.SizeBecomes(window.Window(), c.size), c.size);
     EndGame(game);
-    const std::optional<int> status = game.Wait(milliseconds(20000));
+    const std::optional<int> status = window.End();
     ASSERT_TRUE(status) << "did not end";
     EXPECT_EQ(*status, 0) << game.Errors();
   }
@@ -334,31 +335,33 @@ TEST(WindowOptionsTest, WindowKeysWorkTheWindowAndNeverReachTheGame) {
   fs::create_directories(home / ".config");
   std::ofstream(home / ".config" / "user-dirs.dirs")
       << "XDG_PICTURES_DIR=\"$HOME/My \\\"Shots\\\"\"\n";
-  Process game({MORBANE_BINARY, "--scale", "1"},
-               desktop.Env({{"HOME", home.string()}, {"XDG_CONFIG_HOME", ""}}), dir);
-  const std::string window = desktop.GameWindow();
+  // The driver's screen at the first question, with "4" typed.
+  const e2e::GameRun headless =
+      e2e::RunGame("key Space\nkey Space\ntype 4\nshot same.png\n", {"--headless", "script.txt"});
+  const e2e::Screen expected = e2e::ReadScreen(headless.Dir() / "same.png", "");
+  Game game_window(desktop, {"--scale", "1"}, {{"HOME", home.string()}, {"XDG_CONFIG_HOME", ""}},
+                   dir);
+  Process& game = game_window.Run();
+  const std::string window = game_window.Window();
   ASSERT_FALSE(window.empty()) << "no window: " << game.Errors();
-  ASSERT_EQ(desktop.Size(window), "640x400");
-  auto keys = [&](const std::string& names) {
-    desktop.X("xdotool windowfocus --sync " + window + " key --delay 50 " + names);
-  };
+  ASSERT_EQ(desktop.SizeBecomes(window, "640x400"), "640x400");
+  auto keys = [&](const std::string& names) { game_window.Type(names); };
   // Through the introduction and the title (its pause lasts a second and a half) to the first
   // question, where "4" is typed.
   keys("space");
-  std::this_thread::sleep_for(milliseconds(500));
   keys("space");
-  std::this_thread::sleep_for(milliseconds(2500));
   keys("4");
+  ASSERT_TRUE(game_window.Shows(expected, std::nullopt));
   const std::string full = std::to_string(Desktop::kWidth) + "x" + std::to_string(Desktop::kHeight);
   for (const char* toggle : {"F11", "alt+Return", "alt+KP_Enter"}) {
     SCOPED_TRACE(toggle);
     keys(toggle);
-    EXPECT_EQ(desktop.Size(window), full);
+    EXPECT_EQ(desktop.SizeBecomes(window, full), full);
     keys(toggle);
-    EXPECT_EQ(desktop.Size(window), "640x400");
+    EXPECT_EQ(desktop.SizeBecomes(window, "640x400"), "640x400");
   }
   keys("Print");
-  std::this_thread::sleep_for(milliseconds(500));
+  FilesOnceThere(pictures, 1);
 
   std::vector<fs::path> saved;
   for (const auto& entry : fs::directory_iterator(pictures)) saved.push_back(entry.path());
@@ -368,9 +371,6 @@ TEST(WindowOptionsTest, WindowKeysWorkTheWindowAndNeverReachTheGame) {
   EXPECT_EQ(name.size(), std::string("morbane-2026-12-20-203015.png").size()) << name;
   EXPECT_EQ(game.Errors(), "morbane: the screen is saved in " + saved[0].string() + "\n");
 
-  const e2e::GameRun headless =
-      e2e::RunGame("key Space\nkey Space\ntype 4\nshot same.png\n", {"--headless", "script.txt"});
-  const e2e::Screen expected = e2e::ReadScreen(headless.Dir() / "same.png", "");
   const e2e::Screen shown = e2e::ReadScreen(saved[0], "");
   ASSERT_TRUE(expected.HasPicture());
   ASSERT_TRUE(shown.HasPicture()) << "not a 640 x 400 PNG";
@@ -378,13 +378,15 @@ TEST(WindowOptionsTest, WindowKeysWorkTheWindowAndNeverReachTheGame) {
 
   // A second picture in the same second gets a name of its own.
   keys("Print Print");
-  std::this_thread::sleep_for(milliseconds(500));
-  EXPECT_EQ(std::distance(fs::directory_iterator(pictures), fs::directory_iterator()), 3);
+  EXPECT_EQ(FilesOnceThere(pictures, 3).size(), 3u);
 
   // STOP (Pause) while the answer is typed acts once it is ended; the forced quit's screen
   // stays until a key, and its text goes to standard output.
+  const e2e::GameRun stopped =
+      e2e::RunGame("key Space\nkey Space\ntype 4\nstop\nkey Return\n",
+                   {"--headless", "script.txt", "--screenshot", "end.png"});
   keys("Pause Return");
-  std::this_thread::sleep_for(milliseconds(500));
+  EXPECT_TRUE(game_window.Shows(e2e::ReadScreen(stopped.Dir() / "end.png", ""), std::nullopt));
   EXPECT_FALSE(game.Wait(milliseconds(0))) << "the final screen did not stay";
   keys("space");
   const std::optional<int> status = game.Wait(milliseconds(5000));
@@ -403,8 +405,8 @@ TEST(WindowOptionsTest, MouseClicksPickAndRollAStoneAndCtrlZAndCtrlYTakeItBackAn
     return "click " + std::to_string(115 + 30 * x) + " " + std::to_string(155 + 30 * y) + "\n";
   };
   const e2e::GameRun headless =
-      e2e::RunGame(e2e::ToStageOne() + click(3, 3) + click(5, 5) + "shot rolled.png\ntype u\n" +
-                       "shot undone.png\ntype r\nshot redone.png\n",
+      e2e::RunGame(e2e::ToStageOne() + "shot play.png\n" + click(3, 3) + click(5, 5) +
+                       "shot rolled.png\ntype u\nshot undone.png\ntype r\nshot redone.png\n",
                    {"--headless", "script.txt"});
   const std::vector<std::string> shots = {"rolled", "undone", "redone"};
 
@@ -425,21 +427,23 @@ TEST(WindowOptionsTest, MouseClicksPickAndRollAStoneAndCtrlZAndCtrlYTakeItBackAn
     const fs::path dir = FreshDir("pointer");
     const fs::path home = dir / "home";
     fs::create_directories(home / "Pictures");
-    std::vector<std::string> argv = {MORBANE_BINARY};
-    argv.insert(argv.end(), args.begin(), args.end());
-    Process game(argv, desktop.Env({{"HOME", home.string()}, {"XDG_CONFIG_HOME", ""}}), dir);
-    const std::string window = desktop.GameWindow();
+    Game game_window(desktop, args, {{"HOME", home.string()}, {"XDG_CONFIG_HOME", ""}}, dir);
+    Process& game = game_window.Run();
+    const std::string window = game_window.Window();
     ASSERT_FALSE(window.empty()) << "no window: " << game.Errors();
     // A window that starts in full screen is shown first at its own size; a busy window manager
     // may take a while to make it full.
-    std::string size = desktop.Size(window);
-    for (int i = 0; i < 20 && size != c.size; ++i) size = desktop.Size(window);
+    const std::string size = desktop.SizeBecomes(window, c.size);
     ASSERT_EQ(size, c.size);
     const int w = std::stoi(size.substr(0, size.find('x')));
     const int h = std::stoi(size.substr(size.find('x') + 1));
     const PictureRect place = PlaceScreen(w, h, false).place;
-    auto keys = [&](const std::string& names) {
-      desktop.X("xdotool windowfocus --sync " + window + " key --delay 50 " + names);
+    auto keys = [&](const std::string& names) { game_window.Type(names); };
+    // Once the window shows what the driver showed at the same point.
+    auto shows = [&](const std::string& shot) {
+      EXPECT_TRUE(game_window.Shows(e2e::ReadScreen(headless.Dir() / (shot + ".png"), ""),
+                                    child::kClockTimes, {place.x, place.y, place.w, place.h}))
+          << shot;
     };
     // The middle of square (x, y) in the window.
     auto press = [&](int x, int y) {
@@ -447,33 +451,31 @@ TEST(WindowOptionsTest, MouseClicksPickAndRollAStoneAndCtrlZAndCtrlYTakeItBackAn
       const int py = place.y + (155 + 30 * y) * place.h / kScreenHeight + place.h / 800;
       desktop.X("xdotool mousemove --window " + window + " --sync " + std::to_string(px) + " " +
                 std::to_string(py) + " click 1");
-      std::this_thread::sleep_for(milliseconds(200));
     };
     std::vector<fs::path> saved;
     auto save = [&] {
       keys("Print");
-      for (int i = 0; i < 40; ++i) {
-        std::this_thread::sleep_for(milliseconds(100));
-        for (const auto& entry : fs::directory_iterator(home / "Pictures")) {
-          if (std::find(saved.begin(), saved.end(), entry.path()) == saved.end()) {
-            saved.push_back(entry.path());
-            return;
-          }
+      const std::vector<fs::path> now = FilesOnceThere(home / "Pictures", saved.size() + 1);
+      for (const fs::path& path : now)
+        if (std::find(saved.begin(), saved.end(), path) == saved.end()) {
+          child::WaitUntil([&] { return child::ReadPicture(path).ok; });
+          saved.push_back(path);
+          return;
         }
-      }
     };
     keys("space");
-    std::this_thread::sleep_for(milliseconds(500));
     keys("space");
-    std::this_thread::sleep_for(milliseconds(2500));
     keys("4 Return shift+y 1 Return shift+y 2 Return 1 Return shift+y");
-    std::this_thread::sleep_for(milliseconds(500));
+    shows("play");
     press(3, 3);
     press(5, 5);
+    shows("rolled");
     save();
     keys("ctrl+z");
+    shows("undone");
     save();
     keys("ctrl+y");
+    shows("redone");
     save();
     ASSERT_EQ(saved.size(), shots.size()) << game.Errors();
     for (std::size_t i = 0; i < shots.size(); ++i) {
@@ -485,7 +487,7 @@ TEST(WindowOptionsTest, MouseClicksPickAndRollAStoneAndCtrlZAndCtrlYTakeItBackAn
       EXPECT_TRUE(e2e::SamePixels(shown, expected, {90, 130, 350, 390}));  // the board
     }
     EndGame(game);
-    const std::optional<int> status = game.Wait(milliseconds(20000));
+    const std::optional<int> status = game_window.End();
     ASSERT_TRUE(status) << "did not end";
     EXPECT_EQ(*status, 0) << game.Errors();
   }

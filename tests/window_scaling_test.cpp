@@ -14,7 +14,6 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/core/icon.h"
@@ -142,28 +141,7 @@ TEST(WindowScalingTest, PointsOfTheWindowFindTheScreensPixel) {
 
 // ---- In full screen on a virtual X server ------------------------------------------------------
 
-// A picture captured from the display, 8-bit RGB.
-struct Capture {
-  int w = 0;
-  int h = 0;
-  std::vector<std::uint8_t> rgb;
-
-  e2e::Colour At(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 3;
-    return static_cast<e2e::Colour>(rgb[i]) << 16 | static_cast<e2e::Colour>(rgb[i + 1]) << 8 |
-           rgb[i + 2];
-  }
-};
-
-// The whole display, taken with ImageMagick's import.
-std::optional<Capture> CaptureDisplay(const Desktop& desktop, int w, int h, const fs::path& file) {
-  desktop.X("import -window root -depth 8 rgb:" + file.string());
-  Capture capture{w, h, {}};
-  const std::string bytes = ReadFile(file);
-  if (bytes.size() != static_cast<std::size_t>(w) * h * 3) return std::nullopt;
-  capture.rgb.assign(bytes.begin(), bytes.end());
-  return capture;
-}
+using child::Capture;
 
 // The smallest box around every pixel that is not black.
 PictureRect Lit(const Capture& capture) {
@@ -376,18 +354,14 @@ const char* const kToPlayScript =
     "key Space\nkey Space\ntype 4\nkey Return\ntype Y\ntype 1\nkey Return\ntype Y\ntype 2\n"
     "key Return\ntype 1\nkey Return\ntype Y\nkey KP6\nkey KP2\nkey Space\nshot same.png\n";
 
-void PlayToThePickedStone(const Desktop& desktop, const std::string& window) {
-  auto keys = [&](const std::string& names) {
-    desktop.X("xdotool windowfocus --sync " + window + " key --delay 60 " + names);
-  };
-  keys("space");
-  std::this_thread::sleep_for(milliseconds(500));
-  keys("space");
-  std::this_thread::sleep_for(milliseconds(2500));  // the title's pause
-  keys("4 Return Y 1 Return Y 2 Return 1 Return Y");
-  std::this_thread::sleep_for(milliseconds(300));
-  keys("Right Down space");
-  std::this_thread::sleep_for(milliseconds(700));
+// Plays there in the window, and waits until it shows the driver's screen in `place`.
+void PlayToThePickedStone(child::Game& game, const e2e::Screen& expected,
+                          const PictureRect& place) {
+  game.Type("space");
+  game.Type("space");
+  game.Type("4 Return Y 1 Return Y 2 Return 1 Return Y");
+  game.Type("Right Down space");
+  EXPECT_TRUE(game.Shows(expected, child::kClockTimes, {place.x, place.y, place.w, place.h}));
 }
 
 struct FullScreenCase {
@@ -408,23 +382,26 @@ TEST_P(FullScreenTest, PictureFillsTheScreenAndEveryPixelIsInPlace) {
   Desktop desktop(c.w, c.h);
   ASSERT_TRUE(desktop.Up()) << "Xvfb did not start";
   const fs::path dir = FreshDir("full");
-  std::vector<std::string> argv = {MORBANE_BINARY, "--fullscreen"};
-  if (c.integer) argv.push_back("--integer");
-  Process game(argv, desktop.Env({}), dir);
-  const std::string window = desktop.GameWindow();
-  ASSERT_FALSE(window.empty()) << "no window: " << game.Errors();
-  ASSERT_EQ(desktop.Size(window), std::to_string(c.w) + "x" + std::to_string(c.h));
-  PlayToThePickedStone(desktop, window);
-  const std::optional<Capture> capture = CaptureDisplay(desktop, c.w, c.h, dir / "display.rgb");
+  std::vector<std::string> args = {"--fullscreen"};
+  if (c.integer) args.push_back("--integer");
+  child::Game window(desktop, args, {}, dir);
+  Process& game = window.Run();
+  ASSERT_FALSE(window.Window().empty()) << "no window: " << game.Errors();
+  const std::string size = std::to_string(c.w) + "x" + std::to_string(c.h);
+  ASSERT_EQ(desktop.SizeBecomes(window.Window(), size), size);
+  const FitPlacement fit = PlaceScreen(c.w, c.h, c.integer);
+  PlayToThePickedStone(window, expected, fit.place);
+  const Capture shown = desktop.Take("root", dir / "display.rgb");
+  const std::optional<Capture> capture =
+      shown.w == c.w && shown.h == c.h ? std::optional<Capture>(shown) : std::nullopt;
   EndGame(game);
   ASSERT_TRUE(capture) << "no picture of the display";
-  const std::optional<int> status = game.Wait(milliseconds(20000));
+  const std::optional<int> status = window.End();
   ASSERT_TRUE(status) << "did not end";
   EXPECT_EQ(*status, 0) << game.Errors();
 
   // The play screen is grey to its edges, so what is lit is the picture.
   const PictureRect lit = Lit(*capture);
-  const FitPlacement fit = PlaceScreen(c.w, c.h, c.integer);
   EXPECT_EQ(lit, fit.place) << lit.x << "," << lit.y << " " << lit.w << "x" << lit.h;
   EXPECT_EQ(LitOutside(*capture, lit), 0);
   if (c.integer) {
@@ -480,9 +457,10 @@ TEST(WindowScalingTest, WindowShowsTheStoneAndF12SavesTheScreen) {
   const fs::path dir = FreshDir("icon");
   const fs::path home = dir / "home";
   fs::create_directories(home / "Pictures");
-  Process game({MORBANE_BINARY, "--scale", "1"},
-               desktop.Env({{"HOME", home.string()}, {"XDG_CONFIG_HOME", ""}}), dir);
-  const std::string window = desktop.GameWindow();
+  child::Game game_window(desktop, {"--scale", "1"},
+                          {{"HOME", home.string()}, {"XDG_CONFIG_HOME", ""}}, dir);
+  Process& game = game_window.Run();
+  const std::string window = game_window.Window();
   ASSERT_FALSE(window.empty()) << "no window: " << game.Errors();
 
   // _NET_WM_ICON: width, height, then one 0xAARRGGBB word a pixel.
@@ -505,27 +483,23 @@ TEST(WindowScalingTest, WindowShowsTheStoneAndF12SavesTheScreen) {
   EXPECT_EQ(differ, 0);
 
   // At the first question, with "4" typed.
-  auto keys = [&](const std::string& names) {
-    desktop.X("xdotool windowfocus --sync " + window + " key --delay 50 " + names);
-  };
-  keys("space");
-  std::this_thread::sleep_for(milliseconds(500));
-  keys("space");
-  std::this_thread::sleep_for(milliseconds(2500));
-  keys("4 F12");
-  std::this_thread::sleep_for(milliseconds(500));
-  std::vector<fs::path> saved;
-  for (const auto& entry : fs::directory_iterator(home / "Pictures")) saved.push_back(entry.path());
-  ASSERT_EQ(saved.size(), 1u) << game.Errors();
-  EXPECT_EQ(game.Errors(), "morbane: the screen is saved in " + saved[0].string() + "\n");
   const e2e::GameRun headless =
       e2e::RunGame("key Space\nkey Space\ntype 4\nshot same.png\n", {"--headless", "script.txt"});
   const e2e::Screen same = e2e::ReadScreen(headless.Dir() / "same.png", "");
+  game_window.Type("space");
+  game_window.Type("space");
+  game_window.Type("4");
+  ASSERT_TRUE(game_window.Shows(same, std::nullopt));
+  game_window.Type("F12");
+  const std::vector<fs::path> saved = child::FilesOnceThere(home / "Pictures", 1);
+  ASSERT_EQ(saved.size(), 1u) << game.Errors();
+  child::WaitUntil([&] { return child::ReadPicture(saved[0]).ok; });
+  EXPECT_EQ(game.Errors(), "morbane: the screen is saved in " + saved[0].string() + "\n");
   const e2e::Screen shown = e2e::ReadScreen(saved[0], "");
   ASSERT_TRUE(shown.HasPicture()) << "not a 640 x 400 PNG";
   EXPECT_TRUE(e2e::SamePixels(shown, same, {0, 0, e2e::kWidth - 1, e2e::kHeight - 1}));
   EndGame(game);
-  const std::optional<int> status = game.Wait(milliseconds(20000));
+  const std::optional<int> status = game_window.End();
   ASSERT_TRUE(status) << "did not end";
   EXPECT_EQ(*status, 0) << game.Errors();
 }
