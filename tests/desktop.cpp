@@ -192,14 +192,16 @@ Capture Game::Take() {
 }
 
 ::testing::AssertionResult SameIn(const Capture& picture, const e2e::Screen& screen,
-                                  std::optional<e2e::Box> except, Area area) {
+                                  const std::vector<e2e::Box>& except, Area area) {
   if (!screen.HasPicture()) return ::testing::AssertionFailure() << "no screen to compare with";
   if (!picture.Taken() || area.x < 0 || area.y < 0 || area.x + area.w > picture.w ||
       area.y + area.h > picture.h)
     return ::testing::AssertionFailure() << "a picture of " << picture.w << "x" << picture.h;
   const bool whole = area.w % e2e::kWidth == 0 && area.w / e2e::kWidth * e2e::kHeight == area.h;
   auto excepted = [&](int x, int y) {
-    return except && x >= except->x1 && x <= except->x2 && y >= except->y1 && y <= except->y2;
+    for (const e2e::Box& box : except)
+      if (x >= box.x1 && x <= box.x2 && y >= box.y1 && y <= box.y2) return true;
+    return false;
   };
   // Beyond a whole scale, a pixel whose neighbours all have its colour is blended of that colour
   // alone; the others are left out.
@@ -229,14 +231,21 @@ Capture Game::Take() {
   return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult Game::Shows(const e2e::Screen& screen, std::optional<e2e::Box> except,
-                                       Area area) {
+::testing::AssertionResult Game::Shows(const e2e::Screen& screen,
+                                       const std::vector<e2e::Box>& except, Area area) {
   ::testing::AssertionResult same = ::testing::AssertionFailure() << "no window";
   WaitUntil([&] {
     same = SameIn(Take(), screen, except, area);
     return static_cast<bool>(same) || process_.Wait(milliseconds(0)).has_value();
   });
   return same;
+}
+
+std::vector<e2e::Box> ClockAndLamps() {
+  std::vector<e2e::Box> boxes = {kClockTimes};
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) boxes.push_back(e2e::LampSpot(x, y));
+  return boxes;
 }
 
 ::testing::AssertionResult Game::TitleHas(const std::string& part) {

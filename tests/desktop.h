@@ -87,6 +87,8 @@ struct Area {
 
 // The whole screen but the START and NOW times, which are the window's own real time.
 inline constexpr e2e::Box kClockTimes{400, 336, 527, 367};
+// Those and the lamps, whose shade pulses during the completion flash.
+std::vector<e2e::Box> ClockAndLamps();
 
 // The game in its window on a desktop: the window is the one that the game's own process shows
 // (its _NET_WM_PID), never another of the same name, such as that of a game still closing.
@@ -109,7 +111,8 @@ class Game {
   Capture Take();
   // Whether the window comes to show `screen` in `area` (see SameIn) but for `except`.
   ::testing::AssertionResult Shows(const e2e::Screen& screen,
-                                   std::optional<e2e::Box> except = kClockTimes, Area area = {});
+                                   const std::vector<e2e::Box>& except = {kClockTimes},
+                                   Area area = {});
   // Whether the window's title comes to hold `part`.
   ::testing::AssertionResult TitleHas(const std::string& part);
   // Whether the START and NOW times come to change from what they show now.
@@ -134,7 +137,7 @@ class Game {
 // pixel amid eight of its own colour is, within rounding, at the window's pixel nearest to its
 // middle. The failure names the first pixel that differs.
 ::testing::AssertionResult SameIn(const Capture& picture, const e2e::Screen& screen,
-                                  std::optional<e2e::Box> except, Area area = {});
+                                  const std::vector<e2e::Box>& except, Area area = {});
 
 // The files of `folder` once it holds `count` of them (or what it holds when it never does).
 std::vector<std::filesystem::path> FilesOnceThere(const std::filesystem::path& folder,

@@ -50,7 +50,10 @@ class Window {
   // Keys as xdotool names them.
   void Keys(const std::string& names) { game_->Keys(names); }
   // Whether the window comes to show `screen` (but the clock's times).
-  ::testing::AssertionResult Shows(const e2e::Screen& screen) { return game_->Shows(screen); }
+  ::testing::AssertionResult Shows(const e2e::Screen& screen,
+                                   const std::vector<e2e::Box>& except = {child::kClockTimes}) {
+    return game_->Shows(screen, except);
+  }
   ::testing::AssertionResult TitleHas(const std::string& part) { return game_->TitleHas(part); }
   ::testing::AssertionResult ClockTicks() { return game_->ClockTicks(); }
   // Print Screen: the picture of the screen as it is now, saved by the window; its path.
@@ -233,7 +236,7 @@ TEST(RunsWindowTest, NewRunFromPlayFromTheHelpAndFromTheFarewell) {
     }
     if (way == "from the help") {
       window.Keys("x KP_6 KP_2 space KP_3 KP_2 space KP_9");  // solved
-      EXPECT_TRUE(window.Shows(expected.Snapshot("solved")));
+      EXPECT_TRUE(window.Shows(expected.Snapshot("solved"), child::ClockAndLamps()));
       window.Keys("Return");
       EXPECT_TRUE(window.TitleHas("F2"));
     }
@@ -282,7 +285,7 @@ TEST(RunsWindowTest, ReplayPlaysAtItsPaceIgnoresThePlayerThenHandsOver) {
   EXPECT_TRUE(window.Shows(expected.Snapshot("replayed")));
   EXPECT_TRUE(SameButTheClock(Picture(window.Picture()), expected.Snapshot("replayed")));
   window.Keys("KP_2 space KP_9");
-  EXPECT_TRUE(window.Shows(solved.Snapshot("solved")));
+  EXPECT_TRUE(window.Shows(solved.Snapshot("solved"), child::ClockAndLamps()));
   window.Keys("Return");
   EXPECT_TRUE(window.TitleHas("F2"));
   window.Keys("Escape");

@@ -351,7 +351,7 @@ TEST(WindowOptionsTest, WindowKeysWorkTheWindowAndNeverReachTheGame) {
   keys("space");
   keys("space");
   keys("4");
-  ASSERT_TRUE(game_window.Shows(expected, std::nullopt));
+  ASSERT_TRUE(game_window.Shows(expected, {}));
   const std::string full = std::to_string(Desktop::kWidth) + "x" + std::to_string(Desktop::kHeight);
   for (const char* toggle : {"F11", "alt+Return", "alt+KP_Enter"}) {
     SCOPED_TRACE(toggle);
@@ -386,7 +386,7 @@ TEST(WindowOptionsTest, WindowKeysWorkTheWindowAndNeverReachTheGame) {
       e2e::RunGame("key Space\nkey Space\ntype 4\nstop\nkey Return\n",
                    {"--headless", "script.txt", "--screenshot", "end.png"});
   keys("Pause Return");
-  EXPECT_TRUE(game_window.Shows(e2e::ReadScreen(stopped.Dir() / "end.png", ""), std::nullopt));
+  EXPECT_TRUE(game_window.Shows(e2e::ReadScreen(stopped.Dir() / "end.png", ""), {}));
   EXPECT_FALSE(game.Wait(milliseconds(0))) << "the final screen did not stay";
   keys("space");
   const std::optional<int> status = game.Wait(milliseconds(5000));
@@ -442,7 +442,7 @@ TEST(WindowOptionsTest, MouseClicksPickAndRollAStoneAndCtrlZAndCtrlYTakeItBackAn
     // Once the window shows what the driver showed at the same point.
     auto shows = [&](const std::string& shot) {
       EXPECT_TRUE(game_window.Shows(e2e::ReadScreen(headless.Dir() / (shot + ".png"), ""),
-                                    child::kClockTimes, {place.x, place.y, place.w, place.h}))
+                                    {child::kClockTimes}, {place.x, place.y, place.w, place.h}))
           << shot;
     };
     // The middle of square (x, y) in the window.

@@ -361,7 +361,7 @@ void PlayToThePickedStone(child::Game& game, const e2e::Screen& expected,
   game.Type("space");
   game.Type("4 Return Y 1 Return Y 2 Return 1 Return Y");
   game.Type("Right Down space");
-  EXPECT_TRUE(game.Shows(expected, child::kClockTimes, {place.x, place.y, place.w, place.h}));
+  EXPECT_TRUE(game.Shows(expected, {child::kClockTimes}, {place.x, place.y, place.w, place.h}));
 }
 
 struct FullScreenCase {
@@ -489,7 +489,7 @@ TEST(WindowScalingTest, WindowShowsTheStoneAndF12SavesTheScreen) {
   game_window.Type("space");
   game_window.Type("space");
   game_window.Type("4");
-  ASSERT_TRUE(game_window.Shows(same, std::nullopt));
+  ASSERT_TRUE(game_window.Shows(same, {}));
   game_window.Type("F12");
   const std::vector<fs::path> saved = child::FilesOnceThere(home / "Pictures", 1);
   ASSERT_EQ(saved.size(), 1u) << game.Errors();
