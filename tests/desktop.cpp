@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -131,34 +132,62 @@ bool CanOpenDesktop() {
 
 Game::Game(const Desktop& desktop, std::vector<std::string> args,
            std::map<std::string, std::string> env, const fs::path& dir, Stream out, Stream err)
-    : desktop_(desktop),
-      dir_(dir),
-      process_(
-          [&] {
-            args.insert(args.begin(), MORBANE_BINARY);
-            return args;
-          }(),
-          desktop.Env(std::move(env)), dir, out, err) {}
+    : desktop_(desktop), dir_(dir), env_(desktop.Env(std::move(env))), out_(out), err_(err) {
+  args.insert(args.begin(), MORBANE_BINARY);
+  argv_ = std::move(args);
+  Start();
+}
+
+void Game::Start() {
+  process_.reset();
+  process_.emplace(argv_, env_, dir_, out_, err_);
+}
 
 std::string Game::Find(bool visible, milliseconds limit) {
   // --all: every condition must hold, not any (xdotool's default); _NET_WM_PID is the process.
   // The title says more on the farewell, so only its start is matched.
   const std::string search = std::string("xdotool search --all ") +
                              (visible ? "--onlyvisible " : "") + "--pid " +
-                             std::to_string(process_.Pid()) + " --name '^MORBANE'";
+                             std::to_string(process_->Pid()) + " --name '^MORBANE'";
   std::string found;
   WaitUntil(
       [&] {
         const std::string ids = desktop_.X(search);
         found = ids.substr(0, ids.find('\n'));
-        return !found.empty() || process_.Wait(milliseconds(0)).has_value();
+        return !found.empty() || process_->Wait(milliseconds(0)).has_value();
       },
       limit);
   return found;
 }
 
 const std::string& Game::Window() {
-  if (window_.empty() && process_.Started()) window_ = Find(true, kPatience);
+  if (window_.empty() && process_->Started()) {
+    window_ = Find(true, kPatience);
+    // A loaded machine's X server now and then turns a new client away although it answers
+    // the next: the game says so and ends, and is started again.
+    for (int again = 0; again < 3 && window_.empty(); ++again) {
+      const std::optional<int> ended = process_->Wait(milliseconds(0));
+      if (!ended || *ended != 1 ||
+          process_->Errors().find("cannot open the window on display") == std::string::npos ||
+          !desktop_.Try("xdotool getdisplaygeometry >/dev/null"))
+        break;
+      std::fprintf(stderr, "[ desktop  ] the game could not open its window on %s (%s); again\n",
+                   desktop_.Display().c_str(), process_->Errors().c_str());
+      Start();
+      window_ = Find(true, kPatience);
+    }
+    // What the display holds instead, for the failure that follows.
+    if (window_.empty() && !process_->Wait(milliseconds(0))) {
+      std::string seen;
+      std::stringstream ids(desktop_.X("xdotool search --name MORBANE"));
+      for (std::string id; ids >> id;)
+        seen += id + ": " + desktop_.X("xprop -id " + id + " _NET_WM_PID WM_NAME") +
+                desktop_.X("xwininfo -id " + id + " | grep 'Map State'");
+      ADD_FAILURE() << "process " << process_->Pid() << " shows no window on " << desktop_.Display()
+                    << "; windows of that name:\n"
+                    << seen << desktop_.X("xwininfo -root -children | head -20");
+    }
+  }
   return window_;
 }
 
@@ -236,7 +265,7 @@ Capture Game::Take() {
   ::testing::AssertionResult same = ::testing::AssertionFailure() << "no window";
   WaitUntil([&] {
     same = SameIn(Take(), screen, except, area);
-    return static_cast<bool>(same) || process_.Wait(milliseconds(0)).has_value();
+    return static_cast<bool>(same) || process_->Wait(milliseconds(0)).has_value();
   });
   return same;
 }

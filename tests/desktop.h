@@ -98,8 +98,9 @@ class Game {
        std::map<std::string, std::string> env, const std::filesystem::path& dir,
        Stream out = Stream::kFile, Stream err = Stream::kFile);
 
-  Process& Run() { return process_; }
-  // The window once it is shown, "" when it never is (or the game ended first).
+  Process& Run() { return *process_; }
+  // The window once it is shown, "" when it never is (or the game ended first). A game that
+  // could not open its window on a display that answers is started again, a few times.
   const std::string& Window();
   // Sends keys as xdotool names them to the window, `delay_ms` apart, again to the window found
   // anew if the one known went away before it took them (a window made again as it starts).
@@ -119,15 +120,19 @@ class Game {
   ::testing::AssertionResult ClockTicks();
   // The exit status once the game ends within `limit`.
   std::optional<int> End(std::chrono::milliseconds limit = kPatience) {
-    return process_.Wait(limit);
+    return process_->Wait(limit);
   }
 
  private:
   std::string Find(bool visible, std::chrono::milliseconds limit);
 
+  void Start();
+
   const Desktop& desktop_;
   std::filesystem::path dir_;
-  Process process_;
+  std::vector<std::string> argv_, env_;
+  Stream out_, err_;
+  std::optional<Process> process_;
   std::string window_;
   int shots_ = 0;
 };

@@ -45,6 +45,7 @@ class Window {
   }
   bool Up() { return game_ && !game_->Window().empty(); }
   const fs::path& Dir() const { return dir_; }
+  std::string Errors() { return game_ ? game_->Run().Errors() : "Xvfb did not start"; }
   child::Process& Game() { return game_->Run(); }
 
   // Keys as xdotool names them.
@@ -147,7 +148,7 @@ TEST(RunsWindowTest, RecordedRunIsShownAgainByTheDriverScreenForScreen) {
       shown.push_back(Picture(expected.Dir() / (std::to_string(i) + ".png")));
   }
   Window window({"--record", "run.txt"});
-  ASSERT_TRUE(window.Up()) << "no window";
+  ASSERT_TRUE(window.Up()) << "no window: " << window.Errors();
   std::vector<std::pair<std::string, fs::path>> pictures;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     SCOPED_TRACE(steps[i].keys);
@@ -207,7 +208,7 @@ TEST(RunsWindowTest, NewRunFromPlayFromTheHelpAndFromTheFarewell) {
   const e2e::GameRun rolled =
       e2e::RunGame(e2e::ToStageOne() + "key KP6 KP2\nkey Space\nkey KP3\n" + e2e::Snap("rolled"));
   Window window({});
-  ASSERT_TRUE(window.Up()) << "no window";
+  ASSERT_TRUE(window.Up()) << "no window: " << window.Errors();
   auto through_title = [&] {
     window.Keys("space");
     EXPECT_TRUE(window.Shows(expected.Snapshot("title")));
@@ -276,7 +277,7 @@ TEST(RunsWindowTest, ReplayPlaysAtItsPaceIgnoresThePlayerThenHandsOver) {
   const e2e::GameRun solved = e2e::RunGame("key Space\nkey Space\n" + rest +
                                            "key KP2\nkey Space\nkey KP9\n" + e2e::Snap("solved"));
   Window window({"--replay", (fs::absolute(dir) / "replay.txt").string()});
-  ASSERT_TRUE(window.Up()) << "no window";
+  ASSERT_TRUE(window.Up()) << "no window: " << window.Errors();
   // In the title's wait, after its pause: the player's keys, F2 among them, change nothing.
   ASSERT_TRUE(window.Shows(expected.Snapshot("title")));
   window.Keys("F2 shift+h space Return");

@@ -127,6 +127,10 @@ TEST_F(WindowEndingTest, OneSigtermEndsTheGameAtOnceAtAnyScreen) {
       ASSERT_TRUE(window.Shows(e2e::ReadScreen(expected.Dir() / (std::to_string(i) + ".png"), "")))
           << c.keys[i];
     }
+    // In play, the game is seen to poll on: its clock goes on.
+    if (c.shows == "強制終了しました" && !c.keys.empty()) {
+      ASSERT_TRUE(window.ClockTicks());
+    }
     ASSERT_FALSE(game.Wait(milliseconds(0))) << "ended before the signal: " << game.Errors();
     game.Signal(SIGTERM);
     const std::optional<int> status = game.Wait(kPrompt);
