@@ -317,6 +317,12 @@ std::vector<fs::path> FilesOnceThere(const fs::path& folder, std::size_t count) 
   return files;
 }
 
+std::vector<fs::path> PicturesOnceSaved(const fs::path& folder, std::size_t count) {
+  std::vector<fs::path> files = FilesOnceThere(folder, count);
+  for (const fs::path& file : files) WaitUntil([&] { return ReadPicture(file).ok; });
+  return files;
+}
+
 std::string ScriptOf(const std::string& keys) {
   static const std::map<std::string, std::string> kKeys = {{"space", "key Space"},
                                                            {"Return", "key Return"},

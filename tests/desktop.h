@@ -148,6 +148,11 @@ class Game {
 std::vector<std::filesystem::path> FilesOnceThere(const std::filesystem::path& folder,
                                                   std::size_t count);
 
+// The same for pictures: once `folder` holds `count` files, each read whole as a PNG (a file is
+// there once claimed, whole once written).
+std::vector<std::filesystem::path> PicturesOnceSaved(const std::filesystem::path& folder,
+                                                     std::size_t count);
+
 // The screen a script of the headless driver shows after `keys` (as xdotool names them: "space",
 // "Return", "Escape", "KP_3", "shift+y", "4"), for the window to be compared with.
 std::string ScriptOf(const std::string& keys);

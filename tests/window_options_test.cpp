@@ -361,7 +361,8 @@ TEST(WindowOptionsTest, WindowKeysWorkTheWindowAndNeverReachTheGame) {
     EXPECT_EQ(desktop.SizeBecomes(window, "640x400"), "640x400");
   }
   keys("Print");
-  FilesOnceThere(pictures, 1);
+  child::PicturesOnceSaved(pictures, 1);
+  child::WaitUntil([&] { return game.Errors().find("saved in") != std::string::npos; });
 
   std::vector<fs::path> saved;
   for (const auto& entry : fs::directory_iterator(pictures)) saved.push_back(entry.path());
@@ -378,7 +379,7 @@ TEST(WindowOptionsTest, WindowKeysWorkTheWindowAndNeverReachTheGame) {
 
   // A second picture in the same second gets a name of its own.
   keys("Print Print");
-  EXPECT_EQ(FilesOnceThere(pictures, 3).size(), 3u);
+  EXPECT_EQ(child::PicturesOnceSaved(pictures, 3).size(), 3u);
 
   // STOP (Pause) while the answer is typed acts once it is ended; the forced quit's screen
   // stays until a key, and its text goes to standard output.

@@ -491,9 +491,9 @@ TEST(WindowScalingTest, WindowShowsTheStoneAndF12SavesTheScreen) {
   game_window.Type("4");
   ASSERT_TRUE(game_window.Shows(same, {}));
   game_window.Type("F12");
-  const std::vector<fs::path> saved = child::FilesOnceThere(home / "Pictures", 1);
+  const std::vector<fs::path> saved = child::PicturesOnceSaved(home / "Pictures", 1);
   ASSERT_EQ(saved.size(), 1u) << game.Errors();
-  child::WaitUntil([&] { return child::ReadPicture(saved[0]).ok; });
+  child::WaitUntil([&] { return game.Errors().find("saved in") != std::string::npos; });
   EXPECT_EQ(game.Errors(), "morbane: the screen is saved in " + saved[0].string() + "\n");
   const e2e::Screen shown = e2e::ReadScreen(saved[0], "");
   ASSERT_TRUE(shown.HasPicture()) << "not a 640 x 400 PNG";
