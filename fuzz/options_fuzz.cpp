@@ -72,7 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail(kTarget, "a record not given", input);
       if (!window.replay.empty() && !Among(args, window.replay))
         Fail(kTarget, "a replay not given", input);
-      if (Among(args, "--headless")) Fail(kTarget, "--headless not first, accepted", input);
+      // --headless anywhere but first is refused, unless it is the name of a record or replay.
+      for (std::size_t i = 0; i < args.size(); ++i)
+        if (args[i] == "--headless" &&
+            (i == 0 || (args[i - 1] != "--record" && args[i - 1] != "--replay")))
+          Fail(kTarget, "--headless not first, accepted", input);
       break;
     }
   }
