@@ -248,7 +248,7 @@ TEST(RunsWindowTest, NewRunFromPlayFromTheHelpAndFromTheFarewell) {
   window.Keys("Pause");
   const std::optional<int> status = window.End();
   ASSERT_TRUE(status) << "STOP did not end the program";
-  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(*status, 0) << window.Game().Errors();
   const std::vector<std::string> out = Lines(window.Game().Output());
   std::vector<std::string> summaries;
   for (const std::string& line : out)
@@ -292,7 +292,7 @@ TEST(RunsWindowTest, ReplayPlaysAtItsPaceIgnoresThePlayerThenHandsOver) {
   window.Keys("Escape");
   const std::optional<int> status = window.End();
   ASSERT_TRUE(status) << "the farewell did not end with ESC";
-  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(*status, 0) << window.Game().Errors();
   const std::vector<std::string> out = Lines(window.Game().Output());
   ASSERT_EQ(out.size(), 3u) << window.Game().Output();
   EXPECT_EQ(out[2].rfind("Stage 1ｰ4ｰ1: solved, 2 rolls, 0 undos, ", 0), 0u) << out[2];

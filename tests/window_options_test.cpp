@@ -392,7 +392,7 @@ TEST(WindowOptionsTest, WindowKeysWorkTheWindowAndNeverReachTheGame) {
   keys("space");
   const std::optional<int> status = game.Wait(milliseconds(5000));
   ASSERT_TRUE(status) << "a key did not end the final screen";
-  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(*status, 0) << game.Errors();
   EXPECT_EQ(game.Output().rfind("強制終了しました", 0), 0u) << game.Output();
 }
 
