@@ -47,20 +47,36 @@ Desktop::Desktop(int width, int height, Manager manager) : dir_(FreshDir("deskto
     manager_.emplace(
         std::vector<std::string>{"openbox", "--config-file", (dir_ / "openbox.xml").string()},
         Env({}), dir_);
-    // The manager is ready once it has put up its supporting window.
-    up_ = WaitUntil(
-              [&] {
-                return X("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") !=
-                           std::string::npos ||
-                       manager_->Wait(milliseconds(0));
-              },
-              kPatience / 3) &&
-          !manager_->Wait(milliseconds(0));
+    // The manager has put up its supporting window early in its start; it is ready once it
+    // shows a window of a client, which it maps on the client's request: a probe's.
+    const bool started = WaitUntil(
+        [&] {
+          return X("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos ||
+                 manager_->Wait(milliseconds(0));
+        },
+        kPatience / 3);
+    up_ = started && !manager_->Wait(milliseconds(0)) && ManagerShowsAProbe();
   }
 }
 
 Desktop::~Desktop() {
   manager_.reset();
+}
+
+bool Desktop::ManagerShowsAProbe() const {
+  const std::string name = "morbane-desktop-probe";
+  fs::create_directories(dir_ / "probe");
+  Process probe({"xmessage", "-name", name, "-title", name, "probe"}, Env({}), dir_ / "probe");
+  const bool shown = WaitUntil(
+      [&] {
+        return !X("xdotool search --onlyvisible --name '^" + name + "$'").empty() ||
+               probe.Wait(milliseconds(0));
+      },
+      kPatience / 3);
+  const bool running = !probe.Wait(milliseconds(0));
+  probe.Signal(SIGTERM);
+  probe.Wait(kPatience);
+  return shown && running;
 }
 
 bool Desktop::Answers() const {
@@ -127,7 +143,7 @@ Capture Desktop::Take(const std::string& window, const fs::path& file) const {
 
 bool CanOpenDesktop() {
   return Installed("Xvfb") && Installed("openbox") && Installed("xdotool") && Installed("xprop") &&
-         Installed("import");
+         Installed("xmessage") && Installed("import");
 }
 
 Game::Game(const Desktop& desktop, std::vector<std::string> args,

@@ -70,6 +70,7 @@ class Desktop {
 
  private:
   bool Answers() const;
+  bool ManagerShowsAProbe() const;
 
   std::filesystem::path dir_;
   std::optional<VirtualDisplay> display_;
@@ -77,7 +78,8 @@ class Desktop {
   bool up_ = false;
 };
 
-// Whether the tools of a Desktop are installed (ImageMagick's import takes its pictures).
+// Whether the tools of a Desktop are installed (ImageMagick's import takes its pictures, and
+// xmessage is the probe that shows the window manager at work).
 bool CanOpenDesktop();
 
 // Where the screen's picture sits in a window: its corner and its size.
