@@ -165,40 +165,63 @@ const ClassBound& BoundOf(int size) {
   return b;
 }
 
-// The 6 x 6 board in two halves of 6 x 3 squares (top and bottom, or left and right): in each
-// half, the fewest rolls that bring its squares to the goal's, knowing nothing of the squares
-// outside it (a roll whose far end lies outside may always be made there). A roll with two of
-// its squares in one half is paid for in that half only and is free in the other, so the two
-// halves' counts add up to a bound. Built per goal, by a breadth-first search over the 2^18
-// patterns of each half (free rolls go to the front of the queue), a slice at a time.
-class Half {
+// A region of the board (any set of squares): the fewest rolls that bring its squares to the
+// goal's, knowing nothing of the squares outside it (a roll whose far end lies outside may always
+// be made there). A roll with two of its squares in the region is paid for there; one with a
+// single square inside is free. Of disjoint regions at most one holds two squares of any roll,
+// so their counts add up to a bound. Built per goal by a breadth-first search over the region's
+// patterns (free rolls go to the front of the queue), a slice at a time.
+class Region {
  public:
-  Half(const Geometry& g, int x0, int y0, int w, int h, Stones goal)
-      : size_(g.size), x0_(x0), y0_(y0), w_(w), h_(h), dist_(std::size_t{1} << (w * h), kFar) {
-    auto inside = [&](int bit) {
-      const int x = bit % size_, y = bit / size_;
-      return x >= x0_ && x < x0_ + w_ && y >= y0_ && y < y0_ + h_;
-    };
+  Region(const Geometry& g, Stones mask, Stones goal)
+      : dist_(std::size_t{1} << std::popcount(Kept(g, mask)), kFar) {
+    // Only the kept squares are the bits of a pattern, in the board's order: a square on a line
+    // whose other squares lie outside can be set either way for nothing, so every pattern that
+    // differs from another only there is as far from the goal. A pattern is gathered a byte of
+    // the board at a time.
+    const Stones kept = Kept(g, mask);
+    int rank = 0;
+    for (int byte = 0; byte < 8; ++byte) {
+      const unsigned bits = static_cast<unsigned>(kept >> (8 * byte) & 0xFF);
+      if (bits == 0) continue;
+      Gather gather;
+      gather.byte = byte;
+      for (unsigned v = 0; v < 256; ++v) {
+        std::uint32_t out = 0;
+        int r = rank;
+        for (int b = 0; b < 8; ++b) {
+          if ((bits >> b & 1) == 0) continue;
+          if (v >> b & 1) out |= std::uint32_t{1} << r;
+          ++r;
+        }
+        gather.table[v] = out;
+      }
+      rank += std::popcount(bits);
+      gathers_.push_back(gather);
+    }
     for (const Direction& d : g.directions) {
       Stones lows = d.valid;
       while (lows != 0) {
         const int low = std::countr_zero(lows);
         lows &= lows - 1;
         const Stones line = d.line << low;
-        const int high = low + d.shift;
-        int in = 0;
-        for (int bit : {low, low + d.shift / 2, high}) in += inside(bit);
-        if (in == 0) continue;
+        const int in = std::popcount(line & mask);
+        if (in == 0 || (line & kept) == 0) continue;
         Move m;
         m.toggle = Index(line);
         m.cost = in >= 2 ? 1 : 0;
-        if (inside(low) && inside(high)) {
+        // The ends must differ when both are kept; a free end is set to suit.
+        const Stones ends = Stones{1} << low | Stones{1} << (low + d.shift);
+        if ((ends & kept) == ends) {
           m.low = std::countr_zero(Index(Stones{1} << low));
-          m.high = std::countr_zero(Index(Stones{1} << high));
+          m.high = std::countr_zero(Index(Stones{1} << (low + d.shift)));
         }
         moves_.push_back(m);
       }
     }
+    // Lines that differ only in free squares are one move here.
+    std::sort(moves_.begin(), moves_.end());
+    moves_.erase(std::unique(moves_.begin(), moves_.end()), moves_.end());
     const std::uint32_t at = Index(goal);
     dist_[at] = 0;
     queue_.push_back(at);
@@ -224,29 +247,89 @@ class Half {
     }
   }
   int Of(Stones s) const { return dist_[Index(s)]; }
+  // The squares of mask that are not free: no line holds one of them alone in the region.
+  static Stones Kept(const Geometry& g, Stones mask) {
+    Stones free = 0;
+    for (const Direction& d : g.directions) {
+      Stones lows = d.valid;
+      while (lows != 0) {
+        const int low = std::countr_zero(lows);
+        lows &= lows - 1;
+        const Stones in = d.line << low & mask;
+        if (std::popcount(in) == 1) free |= in;
+      }
+    }
+    return mask & ~free;
+  }
 
  private:
   struct Move {
     std::uint32_t toggle = 0;
     int cost = 1;
     int low = -1,
-        high = -1;  // the line's ends, when both lie in the half: a roll needs them to differ
+        high = -1;  // the line's ends, when both are kept: a roll needs them to differ
+    auto operator<=>(const Move&) const = default;
+  };
+  struct Gather {
+    int byte = 0;
+    std::array<std::uint32_t, 256> table{};
   };
   static constexpr std::uint8_t kFar = 0xFF;
 
   std::uint32_t Index(Stones s) const {
     std::uint32_t i = 0;
-    const Stones row = (Stones{1} << w_) - 1;
-    for (int r = 0; r < h_; ++r)
-      i |= static_cast<std::uint32_t>(s >> ((y0_ + r) * size_ + x0_) & row) << (r * w_);
+    for (const Gather& g : gathers_) i |= g.table[s >> (8 * g.byte) & 0xFF];
     return i;
   }
 
-  int size_, x0_, y0_, w_, h_;
   std::vector<std::uint8_t> dist_;
+  std::vector<Gather> gathers_;
   std::vector<Move> moves_;
   std::deque<std::uint32_t> queue_;
 };
+
+// The ways a board is cut into disjoint regions; the bound is the greatest of their sums, the
+// strongest cuts first (a search stops adding once the bound is high enough).
+std::vector<std::vector<Stones>> CutsOf(const Geometry& g, int max_bits) {
+  const int n = g.size;
+  auto rect = [&](int x0, int y0, int w, int h) {
+    Stones m = 0;
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x) m |= Stones{1} << Bit(n, x, y);
+    return m;
+  };
+  std::vector<std::vector<Stones>> cuts;
+  if (n == 8) {
+    // A square near the edge of a small region is free, so the regions that count keep the
+    // board's middle: its centre, its top and bottom three rows, its sides, and its corners of
+    // 5 x 5 squares with the rest in three.
+    cuts = {{rect(1, 1, 6, 6)},
+            {rect(0, 0, 8, 3), rect(0, 5, 8, 3)},
+            {rect(0, 0, 3, 8), rect(5, 0, 3, 8)}};
+    for (int k = 0; k < 4; ++k) {
+      const int x = k & 1 ? 3 : 0, y = k & 2 ? 3 : 0;  // the 5 x 5 corner
+      const int ox = x == 0 ? 5 : 0, oy = y == 0 ? 5 : 0;
+      cuts.push_back({rect(x, y, 5, 5), rect(ox, y, 3, 5), rect(x, oy, 5, 3), rect(ox, oy, 3, 3)});
+    }
+    std::vector<Stones> quarters;
+    for (int k = 0; k < 4; ++k) quarters.push_back(rect(4 * (k & 1), 4 * (k >> 1), 4, 4));
+    cuts.push_back(quarters);
+    cuts.push_back({g.classes[0], g.classes[1], g.classes[2], g.classes[3]});
+  } else {
+    // The halves, and the board cut two rows or columns from an edge (four rows kept of the six).
+    const int h = n / 2;
+    cuts = {{rect(0, 0, n, n - 2), rect(0, n - 2, n, 2)}, {rect(0, 0, n, 2), rect(0, 2, n, n - 2)},
+            {rect(0, 0, n - 2, n), rect(n - 2, 0, 2, n)}, {rect(0, 0, 2, n), rect(2, 0, n - 2, n)},
+            {rect(0, 0, n, h), rect(0, h, n, h)},         {rect(0, 0, h, n), rect(h, 0, h, n)}};
+  }
+  std::vector<std::vector<Stones>> kept;
+  for (const auto& cut : cuts) {
+    bool fits = true;
+    for (Stones m : cut) fits = fits && std::popcount(Region::Kept(g, m)) <= max_bits;
+    if (fits) kept.push_back(cut);
+  }
+  return kept;
+}
 
 std::uint64_t Mix(std::uint64_t x) {
   x ^= x >> 31;
@@ -383,11 +466,9 @@ struct Search::Impl {
     halves_after = limits.halves_after;
     ball.Insert(goal, 0);
     ring.push_back(goal);
-    if (board_size == 6) {
-      halves.emplace_back(g, 0, 0, 6, 3, goal);
-      halves.emplace_back(g, 0, 3, 6, 3, goal);
-      halves.emplace_back(g, 0, 0, 3, 6, goal);
-      halves.emplace_back(g, 3, 0, 3, 6, goal);
+    for (const std::vector<Stones>& cut : CutsOf(g, limits.region_squares)) {
+      for (Stones mask : cut) regions.emplace_back(g, mask, goal);
+      cut_ends.push_back(regions.size());
     }
     Reset(start_stones);
   }
@@ -405,8 +486,10 @@ struct Search::Impl {
   bool ball_done = false;
   bool ball_whole = false;  // the ball holds every position the goal can reach
 
-  // The halves of a 6 x 6 board, top and bottom, then left and right; used once all are built.
-  std::vector<Half> halves;
+  // The regions of the board's cuts, cut after cut: cut k is regions[cut_ends[k - 1]] up to
+  // regions[cut_ends[k]]. Used once all are built.
+  std::vector<Region> regions;
+  std::vector<std::size_t> cut_ends;
   bool halves_done = false;
   std::uint64_t halves_after = 0;
 
@@ -486,17 +569,26 @@ struct Search::Impl {
   // The distance's parity: every roll changes the number of stones by one.
   int Parity(Stones s) const { return std::popcount(s ^ goal) & 1; }
 
-  // The least distance of s that the ball and the class bound allow, or its exact distance
-  // when the ball holds it.
-  int Bound(Stones s) const {
+  // The least distance of s that the ball and the bounds allow, or its exact distance when the
+  // ball holds it. The costlier bounds are skipped once the bound reaches `enough`.
+  int Bound(Stones s, int enough = 255) const {
     const int d = ball.Find(s);
     if (d >= 0) return d;
+    return Estimate(s, std::max(radius + 1, 0), enough);
+  }
+
+  // The bound of s outside the ball: at least `least`, the class bound, and each built cut's sum.
+  int Estimate(Stones s, int least, int enough = 255) const {
     const int parity = Parity(s);
     auto even_up = [parity](int b) { return b + ((b & 1) != parity); };
-    int b = std::max(even_up(radius + 1), bound.Of(g, s ^ goal));
-    if (halves_done && !halves.empty()) {
-      b = std::max(b, even_up(halves[0].Of(s) + halves[1].Of(s)));
-      b = std::max(b, even_up(halves[2].Of(s) + halves[3].Of(s)));
+    int b = std::max(even_up(least), bound.Of(g, s ^ goal));
+    if (!halves_done) return b;
+    std::size_t at = 0;
+    for (std::size_t end : cut_ends) {
+      if (b >= enough) break;
+      int sum = 0;
+      for (; at < end; ++at) sum += regions[at].Of(s);
+      b = std::max(b, even_up(sum));
     }
     return b;
   }
@@ -670,7 +762,27 @@ struct Search::Impl {
   }
 
   // -- the proof, one node --
-  Searched& Slot(Stones s) { return searched_[Mix(s) & searched_mask]; }
+  // The table holds a position in one of two neighbouring slots.
+  const Searched* Find(Stones s) const {
+    const std::size_t i = Mix(s) & searched_mask;
+    if (searched_[i].key == s) return &searched_[i];
+    if (searched_[i ^ 1].key == s) return &searched_[i ^ 1];
+    return nullptr;
+  }
+  Searched* Find(Stones s) {
+    return const_cast<Searched*>(static_cast<const Impl&>(*this).Find(s));
+  }
+  // The slot for s: its own, or else the one of the two that an earlier pass last reached, or
+  // else the one reached deeper (the less work it stands for).
+  Searched& Slot(Stones s) {
+    if (Searched* e = Find(s)) return *e;
+    const std::size_t i = Mix(s) & searched_mask;
+    Searched& a = searched_[i];
+    Searched& b = searched_[i ^ 1];
+    Searched& victim = a.pass != b.pass ? (a.pass < b.pass ? a : b) : (a.depth >= b.depth ? a : b);
+    victim = Searched{s, 0, 0, 0};
+    return victim;
+  }
 
   // Fills children[depth] with the children of s worth searching under the threshold; false
   // when one of them finishes a solution within it, which is then the shortest.
@@ -690,9 +802,11 @@ struct Search::Impl {
         }
         return;
       }
-      int h = Bound(c);
-      const Searched& e = Slot(c);
-      if (e.key == c && e.pass != 0) h = std::max<int>(h, e.bound);
+      const int enough = threshold - depth;  // a child this far off is not searched
+      int h = 0;
+      const Searched* e = Find(c);
+      if (e != nullptr && e->pass != 0) h = e->bound;
+      if (h < enough) h = std::max(h, Estimate(c, radius + 1, enough));
       if (depth + 1 + h <= threshold) out.push_back(Child{h, c});
     });
     if (solved) {
@@ -713,7 +827,6 @@ struct Search::Impl {
 
   void Enter(Stones s, int depth) {
     Searched& e = Slot(s);
-    if (e.key != s) e = Searched{s, 0, 0, 0};
     e.pass = pass;
     e.depth = static_cast<std::uint8_t>(depth);
     stack.push_back(Frame{s, depth, 0});
@@ -745,9 +858,10 @@ struct Search::Impl {
     std::vector<Child>& list = children[top.depth];
     while (top.next < list.size()) {
       const Child c = list[top.next++];
-      const Searched& e = Slot(c.pos);
-      if (e.key == c.pos && e.pass == pass && e.depth <= top.depth + 1) continue;
-      if (e.key == c.pos && top.depth + 1 + e.bound > threshold) continue;
+      if (const Searched* e = Find(c.pos)) {
+        if (e->pass == pass && e->depth <= top.depth + 1) continue;
+        if (top.depth + 1 + e->bound > threshold) continue;
+      }
       const Stones parent = top.pos;
       const int depth = top.depth + 1;
       Enter(c.pos, depth);
@@ -755,10 +869,9 @@ struct Search::Impl {
       return;
     }
     // Every child failed: the distance from here exceeds what was left of the threshold.
-    Searched& e = Slot(top.pos);
     const int learned = threshold - top.depth + 2;
-    if (e.key == top.pos && e.bound < learned)
-      e.bound = static_cast<std::uint8_t>(std::min(learned, 255));
+    if (Searched* e = Find(top.pos); e != nullptr && e->bound < learned)
+      e->bound = static_cast<std::uint8_t>(std::min(learned, 255));
     stack.pop_back();
     if (stack.empty()) {
       // The whole pass failed: no solution within the threshold.
@@ -777,9 +890,9 @@ struct Search::Impl {
     // The halves are built only once the proof has not ended soon.
     if (!halves_done && proof_nodes >= halves_after) {
       // About the work of one node of the search, a slice.
-      for (Half& h : halves) {
-        if (h.Done()) continue;
-        h.Grow(64);
+      for (Region& r : regions) {
+        if (r.Done()) continue;
+        r.Grow(64);
         return;
       }
       halves_done = true;
@@ -847,6 +960,16 @@ std::optional<Roll> Search::NextRoll() const {
 }
 std::uint64_t Search::Nodes() const {
   return impl_->nodes;
+}
+int Search::Estimate(Stones s) {
+  Impl& m = *impl_;
+  if (!m.halves_done) {
+    for (Region& r : m.regions)
+      while (!r.Done()) r.Grow(1 << 16);
+    m.halves_done = true;
+    m.CheckBall();
+  }
+  return m.Estimate(s, 0);
 }
 
 }  // namespace morbane::solver

@@ -43,6 +43,17 @@ struct Limits {
   // The proof's nodes before it builds the bound of a 6 x 6 board's halves (about 4,000 nodes
   // of work, which the easy stages are spared).
   std::uint64_t halves_after = 2000;
+  // The most squares a region of the board's bounds may have: a region of n squares keeps 2^n
+  // bytes (on 6 x 6, eight regions of 18 squares: 2 MiB; on 8 x 8, twelve of 16: 768 KiB).
+  int region_squares = 18;
+
+  // What the page keeps: about 5 MiB in all, against about 27 MiB by default.
+  static Limits Small() {
+    Limits small;
+    small.near_goal = std::size_t{1} << 17;
+    small.searched = std::size_t{1} << 16;
+    return small;
+  }
 };
 
 // The search for the shortest solution from start to goal. Step it with budgets of work, in
@@ -77,6 +88,10 @@ class Search {
   // The first roll of the best solution; none when the start is the goal or none is known.
   std::optional<Roll> NextRoll() const;
   std::uint64_t Nodes() const;
+  // The bound the proof holds s to on its way to the goal, without the positions kept near the
+  // goal: never above the true distance. Builds the board's region bounds at once, outside any
+  // budget, when they are not built yet (for tests and tools).
+  int Estimate(Stones s);
 
  private:
   struct Impl;

@@ -323,6 +323,112 @@ TEST(Solver, TheBoundIsAdmissibleOnEvery4x4Position) {
   }
 }
 
+// The bound of the board's regions, built at once: on every 4 x 4 position towards several goals
+// it never exceeds the breadth-first distance, has its parity, and is 0 only on the goal.
+TEST(Solver, TheRegionBoundIsAdmissibleOnEvery4x4Position) {
+  solver::Limits limits;
+  limits.near_goal = 64;
+  int above_classes = 0;
+  for (Stones goal : {GameStage(4, 983, 3).goal, GameStage(4, 2024, 1).goal, Stones{0x0660},
+                      Stones{0xFFFF}, Stones{0x0001}}) {
+    SCOPED_TRACE(goal);
+    const std::vector<int> dist = Distances4(goal);
+    Search search(4, goal, goal, limits);
+    for (Stones s = 0; s < (1 << 16); ++s) {
+      if (dist[s] < 0) continue;
+      const int bound = search.Estimate(s);
+      ASSERT_LE(bound, dist[s]) << s;
+      ASSERT_EQ(bound == 0, s == goal) << s;
+      ASSERT_EQ(bound % 2, dist[s] % 2) << s;
+      ASSERT_GE(bound, solver::LowerBoundOf(4, s, goal)) << s;
+      above_classes += bound > solver::LowerBoundOf(4, s, goal);
+    }
+  }
+  // The regions see more than the counts of the parity classes on some positions.
+  EXPECT_GT(above_classes, 0);
+}
+
+// Exact distances to the goal of every position within `radius` rolls of it, by breadth-first
+// search with the oracle's rule.
+std::unordered_map<Stones, int> BallOf(int size, Stones goal, int radius) {
+  std::unordered_map<Stones, int> ball{{goal, 0}};
+  std::vector<Stones> ring{goal};
+  for (int d = 1; d <= radius; ++d) {
+    std::vector<Stones> next;
+    for (Stones s : ring)
+      for (Stones n : Neighbours(size, s))
+        if (ball.emplace(n, d).second) next.push_back(n);
+    ring = std::move(next);
+  }
+  return ball;
+}
+
+// The exact distance from s to the goal when it is at most `reach` more than the ball's radius:
+// the least of (rolls to a position in the ball + its distance) over every position within
+// `reach` rolls of s; -1 when none within reach lies in the ball.
+int DistanceThrough(int size, Stones s, const std::unordered_map<Stones, int>& ball, int reach) {
+  std::unordered_map<Stones, int> seen{{s, 0}};
+  std::vector<Stones> ring{s};
+  int best = -1;
+  auto meet = [&](Stones p, int d) {
+    const auto at = ball.find(p);
+    if (at != ball.end() && (best < 0 || d + at->second < best)) best = d + at->second;
+  };
+  meet(s, 0);
+  for (int d = 1; d <= reach; ++d) {
+    std::vector<Stones> next;
+    for (Stones p : ring)
+      for (Stones n : Neighbours(size, p))
+        if (seen.emplace(n, d).second) {
+          next.push_back(n);
+          meet(n, d);
+        }
+    ring = std::move(next);
+  }
+  return best;
+}
+
+// On the larger boards, the region bound against exact distances: every position within a few
+// rolls of stage goals, and positions farther off on random walks, whose distance is found
+// through that ball.
+TEST(Solver, TheRegionBoundIsAdmissibleOnSampledLargerBoards) {
+  struct Case {
+    int size, number, difficulty, radius, reach;
+  };
+  const Case cases[] = {{6, 983, 3, 3, 2}, {6, 2024, 5, 3, 2}, {8, 1, 3, 2, 2}};
+  std::mt19937_64 random(23);
+  int above_classes = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.size) + "-" + std::to_string(k.number));
+    const Stones goal = GameStage(k.size, k.number, k.difficulty).goal;
+    const auto ball = BallOf(k.size, goal, k.radius);
+    Search search(k.size, goal, goal);
+    int checked = 0;
+    for (const auto& [s, d] : ball) {
+      const int bound = search.Estimate(s);
+      ASSERT_LE(bound, d) << s;
+      ASSERT_EQ(bound % 2, d % 2) << s;
+    }
+    for (int walk = 0; walk < 60; ++walk) {
+      Stones s = goal;
+      const int length = 3 + walk % 8;
+      for (int r = 0; r < length; ++r) {
+        const std::vector<Roll> rolls = solver::LegalRolls(k.size, s);
+        s = solver::Apply(k.size, s, rolls[random() % rolls.size()]);
+      }
+      const int d = DistanceThrough(k.size, s, ball, k.reach);
+      if (d < 0) continue;
+      ++checked;
+      const int bound = search.Estimate(s);
+      ASSERT_LE(bound, d) << s;
+      ASSERT_EQ(bound % 2, d % 2) << s;
+      above_classes += bound > solver::LowerBoundOf(k.size, s, goal);
+    }
+    EXPECT_GT(checked, 20);
+  }
+  EXPECT_GT(above_classes, 0);
+}
+
 // With room for only a few positions around the goal the proof is IDA*'s own; it must still find
 // exactly the breadth-first distance, and its bound before it ends must never pass it.
 TEST(Solver, TheProofAloneAgreesWithBreadthFirstSearch) {
