@@ -466,10 +466,7 @@ struct Search::Impl {
     halves_after = limits.halves_after;
     ball.Insert(goal, 0);
     ring.push_back(goal);
-    for (const std::vector<Stones>& cut : CutsOf(g, limits.region_squares)) {
-      for (Stones mask : cut) regions.emplace_back(g, mask, goal);
-      cut_ends.push_back(regions.size());
-    }
+    region_squares = limits.region_squares;
     Reset(start_stones);
   }
 
@@ -492,6 +489,18 @@ struct Search::Impl {
   std::vector<std::size_t> cut_ends;
   bool halves_done = false;
   std::uint64_t halves_after = 0;
+  int region_squares = 0;
+  bool regions_made = false;
+
+  // The regions are made when first needed: most searches end before.
+  void MakeRegions() {
+    if (regions_made) return;
+    regions_made = true;
+    for (const std::vector<Stones>& cut : CutsOf(g, region_squares)) {
+      for (Stones mask : cut) regions.emplace_back(g, mask, goal);
+      cut_ends.push_back(regions.size());
+    }
+  }
 
   // The run from one start.
   Stones start = 0;
@@ -890,6 +899,10 @@ struct Search::Impl {
     // The halves are built only once the proof has not ended soon.
     if (!halves_done && proof_nodes >= halves_after) {
       // About the work of one node of the search, a slice.
+      if (!regions_made) {
+        MakeRegions();
+        return;
+      }
       for (Region& r : regions) {
         if (r.Done()) continue;
         r.Grow(64);
@@ -964,6 +977,7 @@ std::uint64_t Search::Nodes() const {
 int Search::Estimate(Stones s) {
   Impl& m = *impl_;
   if (!m.halves_done) {
+    m.MakeRegions();
     for (Region& r : m.regions)
       while (!r.Done()) r.Grow(1 << 16);
     m.halves_done = true;
