@@ -37,15 +37,20 @@ else()
 endif()
 
 # What every platform shares around the game: the run and its ending, the key table, the pace
-# of the busy waits and the cadence of pictures, the quick start and the summary of a run.
+# of the busy waits and the cadence of pictures, the real-time driver and its runs, the quick
+# start and the summary of a run.
 set(MORBANE_CORE_SOURCES
   host/run.cpp
   host/core/escape.cpp
+  host/core/final_screen.cpp
+  host/core/final_text.cpp
   host/core/keys.cpp
   host/core/pacer.cpp
   host/core/present.cpp
   host/core/clear_view.cpp
   host/core/quick_start.cpp
+  host/core/real_time.cpp
+  host/core/real_time_run.cpp
   host/core/run_summary.cpp)
 
 # The native host without a window: the command line, the headless driver, the PNG files, the
@@ -54,7 +59,9 @@ set(MORBANE_HOST_SOURCES
   ${MORBANE_CORE_SOURCES}
   host/options.cpp
   host/core/recorder.cpp
+  host/core/frame_trace.cpp
   host/core/replay.cpp
+  host/core/save_screen.cpp
   host/script/script.cpp
   host/script/script_file.cpp
   host/script/script_writer.cpp

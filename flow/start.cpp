@@ -16,6 +16,25 @@ namespace morbane {
 
 RunRecord Record;
 
+void FreshRun() {
+  G = GameState{};
+  ClearHistory();
+  Record = RunRecord{};
+}
+
+RunOutcome OutcomeOfRun() {
+  RunOutcome outcome;
+  outcome.Played = !Record.StartClock.empty();
+  outcome.StageNumber = G.StageNumber;
+  outcome.BoardSize = G.BoardSize;
+  outcome.Difficulty = G.Difficulty;
+  outcome.StageEnding = Record.StageEnding;
+  outcome.Rolls = History.Tally.Rolls;
+  outcome.Undos = History.Tally.Undos;
+  outcome.StartClock = Record.StartClock;
+  return outcome;
+}
+
 void RunGame() {
   Console& con = Con();
   ClearHistory();  // a run starts with no roll to take back and nothing counted

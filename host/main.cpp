@@ -18,7 +18,7 @@
 #include "host/headless/headless_backend.h"
 #include "host/options.h"
 #include "host/platform.h"
-#include "host/sdl/sdl_backend.h"
+#include "host/sdl/window.h"
 
 namespace {
 

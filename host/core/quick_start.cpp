@@ -88,12 +88,19 @@ std::vector<std::string> PresetKeys(const StagePreset& preset) {
   return keys;
 }
 
+bool QuickStartSource::Read(bool /*wait*/, SourceRead& read) {
+  if (Done()) return false;
+  read.inputs.push_back({HandedInput::Kind::kKey, keys_[next_++], {}});
+  return true;
+}
+
 QuickStartBackend::QuickStartBackend(Backend& inner, const StagePreset& preset)
-    : inner_(inner), keys_(PresetKeys(preset)) {}
+    : inner_(inner), keys_(preset) {}
 
 void QuickStartBackend::GatherInput(InputSink& sink, bool wait) {
-  if (Done()) return inner_.GatherInput(sink, wait);
-  sink.PushKey(keys_[next_++]);
+  SourceRead read;
+  if (!keys_.Read(wait, read)) return inner_.GatherInput(sink, wait);
+  for (HandedInput& input : read.inputs) sink.PushKey(std::move(input.key));
 }
 
 void QuickStartBackend::SpendTime(double ms, InputSink& sink) {

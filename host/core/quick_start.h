@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/backend.h"
+#include "host/core/run_parts.h"
 
 namespace morbane {
 
@@ -36,8 +37,26 @@ std::optional<StagePreset> ParseStagePreset(std::string_view text, std::string* 
 // The keys that answer the dialog with `preset`, from the introduction on.
 std::vector<std::string> PresetKeys(const StagePreset& preset);
 
-// Stands between the console and `inner`: hands the game one preset key at each read until all
-// are read, and meanwhile shows nothing and spends no time; from then on it is `inner`.
+// The quick start as a source of the real-time driver: one preset key at each read until all
+// are read, meanwhile nothing shown and no time spent.
+class QuickStartSource final : public RunSource {
+ public:
+  explicit QuickStartSource(const StagePreset& preset) : keys_(PresetKeys(preset)) {}
+
+  bool Read(bool wait, SourceRead& read) override;
+  bool Shows() const override { return false; }
+  bool TakesPlayerKeys() const override { return false; }
+
+  // Whether every preset key has been handed over.
+  bool Done() const { return next_ == keys_.size(); }
+
+ private:
+  std::vector<std::string> keys_;
+  std::size_t next_ = 0;
+};
+
+// The same for the headless driver, standing between the console and `inner`: from the last
+// preset key on it is `inner`.
 class QuickStartBackend final : public Backend {
  public:
   QuickStartBackend(Backend& inner, const StagePreset& preset);
@@ -49,13 +68,11 @@ class QuickStartBackend final : public Backend {
   void Bell() override { inner_.Bell(); }
   void ProgramEnded(int status) override { inner_.ProgramEnded(status); }
 
-  // Whether every preset key has been handed over.
-  bool Done() const { return next_ == keys_.size(); }
+  bool Done() const { return keys_.Done(); }
 
  private:
   Backend& inner_;
-  std::vector<std::string> keys_;
-  std::size_t next_ = 0;
+  QuickStartSource keys_;
 };
 
 }  // namespace morbane

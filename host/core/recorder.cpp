@@ -79,78 +79,55 @@ double SteadyMilliseconds() {
 
 // ---- The recorder ---------------------------------------------------------------------------
 
-// Passes everything on to the game's sink, noting it; keys that come while time is spent are
-// held for the next read instead.
-class RecordingBackend::Tap final : public InputSink {
- public:
-  // Hands `input` to the game now, or holds it for the next read.
-  void Take(Input input) {
-    if (spending_) {
-      recorder_.held_.push_back(std::move(input));
-      return;
-    }
-    recorder_.read_.inputs.push_back(input);
-    Hand(input, sink_);
-  }
-  static void Hand(Input& input, InputSink& sink) {
-    if (input.kind == Input::Kind::kPointer)
-      sink.PressPointer(input.x, input.y);
-    else
-      sink.PushKey(std::move(input.key));
-  }
+Recorder::Recorder(ScriptOut& out, std::function<double()> real_ms)
+    : out_(out), real_ms_(std::move(real_ms)) {}
 
-  Tap(RecordingBackend& recorder, InputSink& sink, bool spending)
-      : recorder_(recorder), sink_(sink), spending_(spending) {}
-  void PushKey(std::string character) override {
-    if (character.empty()) return;
-    Take({Input::Kind::kKey, std::move(character)});
-  }
-  void PressPointer(int x, int y) override { Take({Input::Kind::kPointer, "", x, y}); }
-  void PressStop() override {
-    if (spending_)
-      recorder_.stop_while_spending_ = true;
-    else
-      recorder_.read_.inputs.push_back({Input::Kind::kStop, "", 0, 0});
-    sink_.PressStop();
-  }
-
- private:
-  RecordingBackend& recorder_;
-  InputSink& sink_;
-  bool spending_;
-};
-
-RecordingBackend::RecordingBackend(Backend& inner, ScriptOut& out, std::function<double()> real_ms)
-    : inner_(inner), out_(out), real_ms_(std::move(real_ms)) {
-  const long start = ShownSecond(inner_.SecondsOfDay());
+void Recorder::RunStarts(double seconds_of_day) {
+  const long start = ShownSecond(seconds_of_day);
   clock_base_ = static_cast<double>(start);
+  start_seconds_ = seconds_of_day;
+  start_ms_ = real_ms_();
   pending_ =
       "# MORBANE: a run recorded in the window (morbane --record). Play it again with\n"
       "# morbane --headless FILE, or in the window with morbane --replay FILE.\n";
   read_.before.push_back(ScriptClockLine(start));
 }
 
-double RecordingBackend::DriverClock() const {
+double Recorder::DriverClock() const {
   // The driver's own arithmetic, so that the time comes out the same to the last bit.
   return ScriptSecondsOfDay(clock_base_, clock_set_ms_, virtual_ms_);
 }
 
-std::string RecordingBackend::LinesOf(const std::vector<Input>& inputs) {
+double Recorder::RealClock() const {
+  return std::fmod(start_seconds_ + (real_ms_() - start_ms_) / 1000.0, 86400.0);
+}
+
+std::string Recorder::LinesOf(const std::vector<HandedInput>& inputs) {
   ScriptWriter lines;
-  for (const Input& input : inputs) {
-    if (input.kind == Input::Kind::kStop)
+  for (const HandedInput& input : inputs) {
+    if (input.kind == HandedInput::Kind::kStop)
       lines.Stop();
-    else if (input.kind == Input::Kind::kPointer)
-      lines.Click(input.x, input.y);
+    else if (input.kind == HandedInput::Kind::kPointer)
+      lines.Click(input.point.x, input.point.y);
     else
       lines.Key(input.key);
   }
   return lines.Take();
 }
 
-void RecordingBackend::FinishRead() {
+void Recorder::FinishRead() {
   Read& read = read_;
   if (read.waiting) return;  // nothing came; it is written when the wait ends with input
+  // The replay's time line runs through this read as it will read it back: its clock line,
+  // its wait, then the time spent up to the next read.
+  for (const std::string& line : read.before)
+    if (line.rfind("clock ", 0) == 0) {
+      const int h = std::stoi(line.substr(6, 2)), m = std::stoi(line.substr(9, 2)),
+                s = std::stoi(line.substr(12, 2));
+      line_.Clock(h * 3600.0 + m * 60 + s);
+    }
+  line_.Spend(static_cast<double>(read.pace));
+  line_.Spend(virtual_ms_ - read.virtual_ms);
   const bool empty = read.started && read.inputs.empty();
   if (empty && read.before.empty()) {
     ++idle_;
@@ -167,19 +144,19 @@ void RecordingBackend::FinishRead() {
   pending_ += LinesOf(read.inputs);
 }
 
-void RecordingBackend::IdleLines(std::int64_t count) {
+void Recorder::IdleLines(std::int64_t count) {
   ScriptWriter lines;
   lines.Idle(count);
   pending_ += lines.Take();
 }
 
-void RecordingBackend::Flush() {
+void Recorder::Flush() {
   if (pending_.empty()) return;
   out_.Write(pending_);
   pending_.clear();
 }
 
-void RecordingBackend::BeginRead(bool wait) {
+void Recorder::BeginRead(bool wait) {
   const bool goes_on = read_.started && read_.waiting && wait;
   if (!goes_on) {
     FinishRead();
@@ -193,58 +170,55 @@ void RecordingBackend::BeginRead(bool wait) {
   read_.waiting = wait;
 }
 
-void RecordingBackend::GatherInput(InputSink& sink, bool wait) {
+void Recorder::ReadBegins(bool wait) {
   BeginRead(wait);
   after_empty_read_ = false;
+  in_read_ = true;
   // A STOP press that came while time was spent reached the game at once; should the game
   // read again all the same, the driver hands it over here.
   if (stop_while_spending_) {
     stop_while_spending_ = false;
-    read_.inputs.push_back({Input::Kind::kStop, "", 0, 0});
+    read_.inputs.push_back({HandedInput::Kind::kStop, "", {}});
   }
-  // Keys that came while time was spent, in the order they came.
-  for (Input& input : held_) {
-    read_.inputs.push_back(input);
-    Tap::Hand(input, sink);
-  }
-  held_.clear();
-  Tap tap(*this, sink, false);
-  in_read_ = true;
-  inner_.GatherInput(tap, wait && read_.inputs.empty());
+}
+
+void Recorder::Handed(const HandedInput& input) {
+  if (input.kind == HandedInput::Kind::kKey && input.key.empty()) return;
+  read_.inputs.push_back(input);
+}
+
+void Recorder::ReadEnds() {
   in_read_ = false;
   if (read_.inputs.empty()) {
-    after_empty_read_ = !wait;
+    after_empty_read_ = !read_.waiting;
     return;
   }
   if (read_.waiting) {
     const double waited = real_ms_() - read_.wait_began;
     read_.pace = waited >= 1 ? static_cast<std::int64_t>(std::llround(waited)) : 0;
     read_.waiting = false;
+    return;
   }
+  // A key after a while in a loop that nothing times: the time line is brought up to it.
+  const double real = RealClock();
+  double behind =
+      real - std::fmod(line_.SecondsOfDay() + (virtual_ms_ - read_.virtual_ms) / 1000, 86400.0);
+  if (behind < -43200) behind += 86400;
+  if (behind < 1.0 || behind > ScriptTimeLine::kLongestClockWaitSeconds) return;
+  const long second = ShownSecond(real);
+  std::erase_if(read_.before, [](const std::string& line) { return line.rfind("clock ", 0) == 0; });
+  read_.before.push_back(ScriptClockLine(second));
+  clock_base_ = static_cast<double>(second);
+  clock_set_ms_ = read_.virtual_ms;
 }
 
-void RecordingBackend::SpendTime(double ms, InputSink& sink) {
-  Spend(ms, sink, false);
-}
-
-void RecordingBackend::SpendIdleTime(double ms, InputSink& sink) {
-  Spend(ms, sink, true);
-}
-
-void RecordingBackend::Spend(double ms, InputSink& sink, bool idle) {
+void Recorder::SpendBegins(double ms, bool /*idle*/) {
   // The driver spends the same virtual time for both.
   if (ms > 0) virtual_ms_ += ms;
   spending_for_poll_ = std::exchange(after_empty_read_, false);
-  Tap tap(*this, sink, true);
-  if (idle)
-    inner_.SpendIdleTime(ms, tap);
-  else
-    inner_.SpendTime(ms, tap);
-  spending_for_poll_ = false;
 }
 
-double RecordingBackend::SecondsOfDay() {
-  const double real = inner_.SecondsOfDay();
+double Recorder::ClockRead(double real) {
   const long shown = ShownSecond(real);
   if (ShownSecond(DriverClock()) == shown) {
     anchor_fixed_ = true;
@@ -277,7 +251,7 @@ double RecordingBackend::SecondsOfDay() {
   return DriverClock();
 }
 
-void RecordingBackend::NoteScreenSaved(const std::string& name) {
+void Recorder::ScreenSaved(const std::string& name) {
   // During a read, and while the time of a poll that found nothing is spent, the screen is
   // the one the driver shows at that read; in any other pause it has changed since the read.
   if (in_read_ || spending_for_poll_)
@@ -287,13 +261,13 @@ void RecordingBackend::NoteScreenSaved(const std::string& name) {
                            " was saved in a pause, which no read of the script shows");
 }
 
-void RecordingBackend::ProgramEnded(int status) {
+void Recorder::RunEnded(int status) {
   if (stop_while_spending_) {
     // The STOP press acted at once; the driver hands it over at the next read, and a Return
     // ends that read should the game be waiting for a key or a line there.
     BeginRead(false);
-    read_.inputs.push_back({Input::Kind::kStop, "", 0, 0});
-    read_.inputs.push_back({Input::Kind::kKey, "\r", 0, 0});
+    read_.inputs.push_back({HandedInput::Kind::kStop, "", {}});
+    read_.inputs.push_back({HandedInput::Kind::kKey, "\r", {}});
     stop_while_spending_ = false;
   }
   read_.waiting = false;
@@ -302,6 +276,89 @@ void RecordingBackend::ProgramEnded(int status) {
   idle_ = 0;
   pending_ += "# the run ended here, with exit status " + std::to_string(status) + "\n";
   Flush();
+}
+
+// ---- The recorder around a backend ----------------------------------------------------------
+
+// Passes everything on to the game's sink, telling the recorder; keys that come while time is
+// spent are held for the next read instead.
+class RecordingBackend::Tap final : public InputSink {
+ public:
+  Tap(RecordingBackend& backend, InputSink& sink, bool spending)
+      : backend_(backend), sink_(sink), spending_(spending) {}
+  void PushKey(std::string character) override {
+    if (character.empty()) return;
+    Take({HandedInput::Kind::kKey, std::move(character), {}});
+  }
+  void PressPointer(int x, int y) override { Take({HandedInput::Kind::kPointer, "", {x, y}}); }
+  void PressStop() override {
+    if (spending_)
+      backend_.recorder_.StopWhileSpending();
+    else
+      backend_.recorder_.Handed({HandedInput::Kind::kStop, "", {}});
+    sink_.PressStop();
+  }
+  bool handed = false;
+
+  // Hands `input` to the game now, or holds it for the next read.
+  void Take(HandedInput input) {
+    if (spending_) {
+      backend_.held_.push_back(std::move(input));
+      return;
+    }
+    Hand(std::move(input));
+  }
+  void Hand(HandedInput input) {
+    handed = true;
+    backend_.recorder_.Handed(input);
+    if (input.kind == HandedInput::Kind::kPointer)
+      sink_.PressPointer(input.point.x, input.point.y);
+    else
+      sink_.PushKey(std::move(input.key));
+  }
+
+ private:
+  RecordingBackend& backend_;
+  InputSink& sink_;
+  bool spending_;
+};
+
+RecordingBackend::RecordingBackend(Backend& inner, ScriptOut& out, std::function<double()> real_ms)
+    : inner_(inner), recorder_(out, std::move(real_ms)) {
+  recorder_.RunStarts(inner_.SecondsOfDay());
+}
+
+void RecordingBackend::GatherInput(InputSink& sink, bool wait) {
+  recorder_.ReadBegins(wait);
+  Tap tap(*this, sink, false);
+  // Keys that came while time was spent, in the order they came.
+  std::vector<HandedInput> held = std::move(held_);
+  held_.clear();
+  for (HandedInput& input : held) tap.Hand(std::move(input));
+  inner_.GatherInput(tap, wait && !tap.handed && !recorder_.ReadHasInput());
+  recorder_.ReadEnds();
+}
+
+void RecordingBackend::SpendTime(double ms, InputSink& sink) {
+  Spend(ms, sink, false);
+}
+
+void RecordingBackend::SpendIdleTime(double ms, InputSink& sink) {
+  Spend(ms, sink, true);
+}
+
+void RecordingBackend::Spend(double ms, InputSink& sink, bool idle) {
+  recorder_.SpendBegins(ms, idle);
+  Tap tap(*this, sink, true);
+  if (idle)
+    inner_.SpendIdleTime(ms, tap);
+  else
+    inner_.SpendTime(ms, tap);
+  recorder_.SpendEnds();
+}
+
+void RecordingBackend::ProgramEnded(int status) {
+  recorder_.RunEnded(status);
   inner_.ProgramEnded(status);
 }
 

@@ -6,9 +6,6 @@
 #include "console/console.h"
 #include "console/number_format.h"
 #include "console/sjis.h"
-#include "flow/run_record.h"
-#include "play/history.h"
-#include "puzzle/board.h"
 
 namespace morbane {
 namespace {
@@ -55,11 +52,13 @@ std::string SummaryLine(const RunFacts& facts) {
   return line + ", " + time + " from START to the end";
 }
 
-RunFacts FactsOfRun(int status, bool new_run, double end_seconds_of_day) {
+RunFacts FactsOfRun(const RunOutcome& outcome, int status, bool new_run,
+                    double end_seconds_of_day) {
   RunFacts facts;
-  if (!Record.StartClock.empty()) {
+  if (outcome.Played) {
     std::string stage = Utf8FromSjis(FormatFields(
-        Sjis("#####ｰ#ｰ#"), {G.StageNumber, static_cast<float>(G.BoardSize), G.Difficulty}));
+        Sjis("#####ｰ#ｰ#"),
+        {outcome.StageNumber, static_cast<float>(outcome.BoardSize), outcome.Difficulty}));
     facts.stage = stage.substr(stage.find_first_not_of(' '));
   }
   using Ending = RunRecord::Ending;
@@ -67,15 +66,15 @@ RunFacts FactsOfRun(int status, bool new_run, double end_seconds_of_day) {
     facts.ending = RunFacts::Ending::kError;
   else if (new_run)
     facts.ending = RunFacts::Ending::kNewRun;
-  else if (Record.StageEnding == Ending::kSolved)
+  else if (outcome.StageEnding == Ending::kSolved)
     facts.ending = RunFacts::Ending::kSolved;
-  else if (Record.StageEnding == Ending::kGivenUp)
+  else if (outcome.StageEnding == Ending::kGivenUp)
     facts.ending = RunFacts::Ending::kGivenUp;
   else
     facts.ending = RunFacts::Ending::kStopped;
-  facts.rolls = History.Tally.Rolls;
-  facts.undos = History.Tally.Undos;
-  facts.start_clock = Record.StartClock;
+  facts.rolls = outcome.Rolls;
+  facts.undos = outcome.Undos;
+  facts.start_clock = outcome.StartClock;
   facts.end_clock = FormatClock(end_seconds_of_day);
   return facts;
 }

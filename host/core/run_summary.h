@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "flow/run_record.h"
+
 namespace morbane {
 
 // What the summary tells of a run.
@@ -21,9 +23,8 @@ struct RunFacts {
 // "No stage played: stopped before play".
 std::string SummaryLine(const RunFacts& facts);
 
-// The facts of the run that has just ended, from what the game left; `status` and
-// `new_run` say how it ended as the host saw it (a new run asked for with F2 or the page's
-// button), `end_seconds_of_day` when.
-RunFacts FactsOfRun(int status, bool new_run, double end_seconds_of_day);
+// The facts of a run from its outcome as the game left it; `status` and `new_run` say how it
+// ended as the host saw it (a new run asked for with F2), `end_seconds_of_day` when.
+RunFacts FactsOfRun(const RunOutcome& outcome, int status, bool new_run, double end_seconds_of_day);
 
 }  // namespace morbane

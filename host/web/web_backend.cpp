@@ -1,5 +1,6 @@
-// The browser backend: shows the screen model on the page's canvas, reads the page's keyboard and
-// the presses on its screen, sleeps through the browser's event loop, rings the bell.
+// The page as a platform of the real-time driver: shows the picture on the page's canvas, reads
+// the page's keyboard and the presses on its screen, sleeps through the browser's event loop,
+// rings the bell.
 //
 // The game's waits block, and a page must not: the build turns them into pauses of the whole
 // call stack (asyncify), so every sleep here hands the thread back to the browser, which runs
@@ -17,12 +18,10 @@
 #include <utility>
 #include <vector>
 
-#include "console/backend.h"
 #include "console/screen_model.h"
-#include "host/core/pacer.h"
-#include "host/core/present.h"
-#include "host/core/run_summary.h"
-#include "host/run.h"
+#include "host/core/real_time.h"
+#include "host/core/real_time_run.h"
+#include "host/core/run_parts.h"
 #include "host/web/web_keys.h"
 
 // The page's side, in host/web/page.js: Module.morbanePage. (JavaScript, kept out of clang-format.)
@@ -31,7 +30,6 @@
 EM_JS(void, morbane_page_present, (const std::uint8_t* rgba, int x, int y, int w, int h), {
   Module.morbanePage.present(HEAPU8.subarray(rgba, rgba + 640 * 400 * 4), x, y, w, h);
 });
-EM_JS(void, morbane_page_request_frame, (), { Module.morbanePage.requestFrame(); });
 EM_JS(void, morbane_page_bell, (), { Module.morbanePage.bell(); });
 EM_JS(void, morbane_page_ended, (int status), { Module.morbanePage.ended(status); });
 EM_JS(double, morbane_page_seconds_of_day, (), {
@@ -68,8 +66,6 @@ namespace {
 constexpr double kFrameMs = 1000.0 / 60;
 // Even a busy wait that never gets ahead of its schedule gives the browser its thread this often.
 constexpr double kLongestBusyMs = 50.0;
-// Waits for a key without end.
-constexpr double kForever = -1;
 
 // What the page and its test can read of the run (window.morbaneState in host/web/page.js, in this
 // order). A read "finds nothing" when the game reads the keyboard and no key is waiting, which
@@ -86,84 +82,91 @@ struct PageStatus {
   std::uint32_t status = 0;       // its exit status
 };
 
-// One thing the player did, in the order it happened: STOP, a key, or a press on the screen.
-struct PageInput {
-  bool stop = false;
-  std::string character;  // "" for a press
-  int x = 0, y = 0;       // a press: the picture's pixel
-};
-
-class WebBackend;
-WebBackend* g_backend = nullptr;  // the run in progress, reached by the page's callbacks
+class WebPage;
+WebPage* g_page = nullptr;        // the page's platform, reached by the page's callbacks
 ScreenModel* g_screen = nullptr;  // the run's screen, kept after the run for the page to read
 PageStatus g_status;
 
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*);
 
-class WebBackend final : public Backend {
+// The page's status, kept by watching the driver.
+class StatusKeeper final : public RunObserver {
  public:
-  explicit WebBackend(ScreenModel& screen)
-      : screen_(screen),
-        pixels_(kScreenWidth * kScreenHeight, 0),
-        rgba_(kScreenWidth * kScreenHeight * 4, 0) {
-    g_backend = this;
+  explicit StatusKeeper(const ScreenModel& screen) : screen_(screen) {}
+  void Handed(const HandedInput& input) override {
+    if (!input.player) return;  // the quick start's answers
+    if (input.kind == HandedInput::Kind::kStop) {
+      ++g_status.stops;
+      return;
+    }
+    ++g_status.delivered;
+    g_status.empty_reads = 0;
+  }
+  void StopWhileSpending() override { ++g_status.stops; }
+  void ReadFoundNothing() override {
+    ++g_status.empty_reads;
+    CalledIn();
+  }
+  void CalledIn() override { g_status.revision = static_cast<std::uint32_t>(screen_.Revision()); }
+  void Shown(std::uint64_t revision, bool /*changed*/) override {
+    g_status.revision = static_cast<std::uint32_t>(revision);
+    g_status.shown = static_cast<std::uint32_t>(revision);
+  }
+
+ private:
+  const ScreenModel& screen_;
+};
+
+class WebPage final : public RealTimePlatform {
+ public:
+  WebPage() : rgba_(kScreenWidth * kScreenHeight * 4, 0) {
+    g_page = this;
     last_yield_ = emscripten_get_now();
     // On the document, so that keys count wherever the focus is on the page; a key the game
     // takes does nothing else (Space and the arrows do not scroll).
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, OnKeyDown);
-    Present();
   }
-  ~WebBackend() override {
+  ~WebPage() override {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
-    g_backend = nullptr;
+    g_page = nullptr;
   }
-  WebBackend(const WebBackend&) = delete;
-  WebBackend& operator=(const WebBackend&) = delete;
+  WebPage(const WebPage&) = delete;
+  WebPage& operator=(const WebPage&) = delete;
 
-  void GatherInput(InputSink& sink, bool wait) override {
-    CallIn();
-    if (Deliver(sink)) return;
-    ++g_status.empty_reads;
-    PresentIfDue();
-    if (!wait) return;
-    // Nothing changes until a key comes; a picture held back is shown by an animation frame.
-    do {
-      Wait(kForever);
-      PresentIfDue();
-    } while (!Deliver(sink));
-  }
-
-  void SpendTime(double ms, InputSink& sink) override {
-    CallIn();
-    double sleep = pacer_.Step(ms, emscripten_get_now());
-    bool delivered = Deliver(sink);
-    PresentIfDue();
-    // A key ends the sleep so that the game sees it at once; the schedule makes up for it.
-    while (sleep > 0 && !delivered) {
-      Wait(sleep);
-      delivered = Deliver(sink);
-      PresentIfDue();
-      sleep = pacer_.Remaining(emscripten_get_now());
-    }
-    if (emscripten_get_now() - last_yield_ >= kLongestBusyMs) Wait(0);
-  }
-
-  void SpendIdleTime(double /*ms*/, InputSink& sink) override {
-    CallIn();
-    // The game polls in a loop that nothing times: what it shows changes only with a key, a
-    // STOP press or the next second of the clock. It sleeps until the first of them, and the
-    // next counted pause starts a schedule of its own.
-    pacer_.Restart();
-    if (Deliver(sink)) return;
-    PresentIfDue();
-    Wait(MillisUntilClockTicks(SecondsOfDay()) + 1);
-    Deliver(sink);
-    PresentIfDue();
-  }
+  double NowMs() override { return emscripten_get_now(); }
 
   double SecondsOfDay() override {
     const double t = morbane_page_seconds_of_day();
     return t >= 0 && t < 86400 ? t : 0;
+  }
+
+  void WaitForEvents(double timeout_ms, std::vector<PlatformEvent>& events) override {
+    // Hands the thread to the browser for up to `timeout_ms`, which a key ends early; a busy
+    // wait that never sleeps hands it over all the same now and then.
+    if (inputs_.empty() &&
+        (timeout_ms != 0 || emscripten_get_now() - last_yield_ >= kLongestBusyMs)) {
+      morbane_page_wait(timeout_ms < 0 ? -1 : timeout_ms);
+      last_yield_ = emscripten_get_now();
+    }
+    for (PlatformEvent& event : inputs_) events.push_back(std::move(event));
+    inputs_.clear();
+  }
+
+  void Show(const std::vector<Rgb>& picture, const ScreenRect& shown, bool again) override {
+    const ScreenRect changed = again ? kWholeScreen : shown;
+    if (changed.Empty()) return;
+    for (int y = changed.y; y < changed.y + changed.h; ++y) {
+      std::uint8_t* out = &rgba_[(y * kScreenWidth + changed.x) * 4];
+      const Rgb* in = &picture[y * kScreenWidth + changed.x];
+      for (int x = 0; x < changed.w; ++x) {
+        const Rgb rgb = in[x];
+        *out++ = static_cast<std::uint8_t>(rgb >> 16);
+        *out++ = static_cast<std::uint8_t>(rgb >> 8);
+        *out++ = static_cast<std::uint8_t>(rgb);
+        *out++ = 0xFF;
+      }
+    }
+    morbane_page_present(rgba_.data(), changed.x, changed.y, changed.w, changed.h);
   }
 
   void Bell() override {
@@ -171,132 +174,50 @@ class WebBackend final : public Backend {
     morbane_page_bell();
   }
 
-  void ProgramEnded(int status) override {
-    Present();
+  double FrameMs() override { return kFrameMs; }
+
+  void RunEnded(int status, const ScreenModel& /*screen*/) override {
     g_status.ended = 1;
     g_status.status = static_cast<std::uint32_t>(status);
     morbane_page_ended(status);
   }
 
-  // From the page's key handler and its STOP button.
-  void Take(const KeyMeaning& meaning) {
-    if (meaning.stop) inputs_.push_back({true, ""});
-    for (const std::string& character : meaning.characters) {
-      inputs_.push_back({false, character});
-      ++g_status.typed;
-    }
+  // From the page's key handler, its keypad and its STOP button.
+  void Take(PlatformEvent event, int characters) {
+    g_status.typed += static_cast<std::uint32_t>(characters);
+    inputs_.push_back(std::move(event));
     morbane_page_wake();
-  }
-
-  // From the page's pointer handler: a press on picture pixel (x, y).
-  void TakePress(int x, int y) {
-    inputs_.push_back({false, "", x, y});
-    ++g_status.typed;
-    morbane_page_wake();
-  }
-
-  // An animation frame of the page: the picture held back, when the model has changed since.
-  void Frame() {
-    frame_asked_ = false;
-    if (screen_.Revision() != shown_) Present();
   }
 
  private:
-  // A key or STOP press delivered at an earlier call is answered by the picture of this one.
-  void CallIn() {
-    if (answer_owed_) cadence_.KeyDelivered();
-    answer_owed_ = false;
-  }
-
-  bool Deliver(InputSink& sink) {
-    if (inputs_.empty()) return false;
-    answer_owed_ = true;
-    while (!inputs_.empty()) {
-      const PageInput input = std::move(inputs_.front());
-      inputs_.pop_front();
-      if (input.stop) {
-        sink.PressStop();
-        ++g_status.stops;
-      } else if (input.character.empty()) {
-        sink.PressPointer(input.x, input.y);
-        ++g_status.delivered;
-      } else {
-        sink.PushKey(input.character);
-        ++g_status.delivered;
-      }
-    }
-    g_status.empty_reads = 0;
-    return true;
-  }
-
-  // The answer to a key at once, any other change at most once a display refresh: shown now
-  // when it is due, else by the next animation frame.
-  void PresentIfDue() {
-    g_status.revision = static_cast<std::uint32_t>(screen_.Revision());
-    if (screen_.Revision() == shown_) return;
-    if (cadence_.Due(true, emscripten_get_now())) {
-      Present();
-      return;
-    }
-    if (frame_asked_) return;
-    frame_asked_ = true;
-    morbane_page_request_frame();
-  }
-
-  // Shows what changed: that part is composed again and put on the canvas.
-  void Present() {
-    cadence_.Presented(emscripten_get_now());
-    const ScreenRect changed = screen_.TakeChanged();
-    if (!changed.Empty()) {
-      screen_.Compose(pixels_, changed);
-      for (int y = changed.y; y < changed.y + changed.h; ++y) {
-        std::uint8_t* out = &rgba_[(y * kScreenWidth + changed.x) * 4];
-        const Rgb* in = &pixels_[y * kScreenWidth + changed.x];
-        for (int x = 0; x < changed.w; ++x) {
-          const Rgb rgb = in[x];
-          *out++ = static_cast<std::uint8_t>(rgb >> 16);
-          *out++ = static_cast<std::uint8_t>(rgb >> 8);
-          *out++ = static_cast<std::uint8_t>(rgb);
-          *out++ = 0xFF;
-        }
-      }
-      morbane_page_present(rgba_.data(), changed.x, changed.y, changed.w, changed.h);
-    }
-    shown_ = screen_.Revision();
-    g_status.revision = static_cast<std::uint32_t>(shown_);
-    g_status.shown = static_cast<std::uint32_t>(shown_);
-  }
-
-  // Hands the thread to the browser for up to `ms` (kForever: until a key).
-  void Wait(double ms) {
-    morbane_page_wait(ms);
-    last_yield_ = emscripten_get_now();
-  }
-
-  ScreenModel& screen_;
-  std::vector<Rgb> pixels_;
   std::vector<std::uint8_t> rgba_;
-  std::deque<PageInput> inputs_;
-  std::uint64_t shown_ = 0;
-  bool frame_asked_ = false;
-  bool answer_owed_ = false;  // a key or STOP press was delivered since the last call-in
-  Pacer pacer_{kFrameMs};
-  PresentCadence cadence_{kFrameMs};
+  std::vector<PlatformEvent> inputs_;
   double last_yield_ = 0;
 };
 
-// The page's one keyboard: its keys and those of its keypad.
+// The page's one keyboard: its keys and those of its keypad, read to tell which keys the page
+// takes from the browser; the driver reads them again through its own table.
 KeyTable g_keys;
 
+// A key of the page, when the game takes it: handed to the driver.
+bool TakeKey(const PageKey& key) {
+  const KeyPress press = PressOf(key);
+  const KeyMeaning meaning = g_keys.Press(press, key.key);
+  // Keys the page has no use for stay the browser's (its own full screen and screenshots too).
+  if (meaning.Empty() || meaning.host != HostKey::kNone) return false;
+  PlatformEvent event;
+  event.kind = PlatformEvent::Kind::kKey;
+  event.press = press;
+  event.text = std::string(key.key);
+  g_page->Take(std::move(event), static_cast<int>(meaning.characters.size()));
+  return true;
+}
+
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
-  if (g_backend == nullptr) return EM_FALSE;
+  if (g_page == nullptr) return EM_FALSE;
   const PageKey key{event->key,         event->code,         event->ctrlKey != 0,
                     event->altKey != 0, event->metaKey != 0, event->repeat != 0};
-  const KeyMeaning meaning = g_keys.Press(PressOf(key), key.key);
-  // Keys the page has no use for stay the browser's (its own full screen and screenshots too).
-  if (meaning.Empty() || meaning.host != HostKey::kNone) return EM_FALSE;
-  g_backend->Take(meaning);
-  return EM_TRUE;
+  return TakeKey(key) ? EM_TRUE : EM_FALSE;
 }
 
 }  // namespace
@@ -305,13 +226,17 @@ int RunInPage(void (*game)(), const std::optional<StagePreset>& stage) {
   // The screen outlives the run: the final picture stays, and the page can still read it.
   static ScreenModel screen;
   g_screen = &screen;
-  WebBackend backend(screen);
-  std::optional<QuickStartBackend> quick_start;
-  Backend& run_on = stage ? static_cast<Backend&>(quick_start.emplace(backend, *stage)) : backend;
-  const int status = RunOnBackend(screen, run_on, game);
-  // The summary goes to the browser's console, as the window's goes to the terminal.
-  std::printf("%s\n", SummaryLine(FactsOfRun(status, false, backend.SecondsOfDay())).c_str());
-  return status;
+  WebPage page;
+  RealTimeDriver driver(screen, page);
+  StatusKeeper status(screen);
+  std::optional<QuickStartSource> quick_start;
+  RealTimeRuns runs;
+  if (stage) runs.first_source = &quick_start.emplace(*stage);
+  runs.observers.push_back(&status);
+  // The page's last picture stays; a new run loads the page again. The summary goes to the
+  // browser's console, as the window's goes to the terminal.
+  runs.hold_final_screen = false;
+  return RunRealTime(screen, driver, game, runs);
 }
 
 }  // namespace morbane
@@ -319,30 +244,27 @@ int RunInPage(void (*game)(), const std::optional<StagePreset>& stage) {
 // Called by the page (host/web/page.js).
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void morbane_frame() {
-  if (morbane::g_backend != nullptr) morbane::g_backend->Frame();
-}
-
 EMSCRIPTEN_KEEPALIVE void morbane_press_stop() {
-  if (morbane::g_backend == nullptr) return;
-  morbane::KeyMeaning stop;
-  stop.stop = true;
-  morbane::g_backend->Take(stop);
+  if (morbane::g_page == nullptr) return;
+  morbane::PlatformEvent stop;
+  stop.kind = morbane::PlatformEvent::Kind::kStop;
+  morbane::g_page->Take(std::move(stop), 0);
 }
 
 // A press of the mouse, a finger or a pen on picture pixel (x, y) of the screen.
 EMSCRIPTEN_KEEPALIVE void morbane_press_pointer(int x, int y) {
-  if (morbane::g_backend != nullptr) morbane::g_backend->TakePress(x, y);
+  if (morbane::g_page == nullptr) return;
+  morbane::PlatformEvent press;
+  press.kind = morbane::PlatformEvent::Kind::kPointer;
+  press.point = {x, y};
+  morbane::g_page->Take(std::move(press), 1);
 }
 
 // A key of the page's keypad, named as a keydown names it (`key` as typed, `code` its place),
 // which goes to the game as the keyboard's does.
 EMSCRIPTEN_KEEPALIVE void morbane_press_key(const char* key, const char* code) {
-  if (morbane::g_backend == nullptr || key == nullptr || code == nullptr) return;
-  const morbane::PageKey press{key, code};
-  const morbane::KeyMeaning meaning = morbane::g_keys.Press(morbane::PressOf(press), press.key);
-  if (!meaning.Empty() && meaning.host == morbane::HostKey::kNone)
-    morbane::g_backend->Take(meaning);
+  if (morbane::g_page == nullptr || key == nullptr || code == nullptr) return;
+  morbane::TakeKey(morbane::PageKey{key, code});
 }
 
 EMSCRIPTEN_KEEPALIVE const morbane::PageStatus* morbane_status() {

@@ -1,0 +1,87 @@
+// The real-time driver's final screen: how long it stays, the farewell's keys, and the title.
+#include <algorithm>
+
+#include "host/core/real_time.h"
+
+namespace morbane {
+namespace {
+
+// The final screen's wait for a key wakes this often to show what the platform needs.
+constexpr double kLongestFinalWaitMs = 100;
+// The final screen stays this long unless a key or the close button ends it sooner.
+constexpr double kFinalScreenHoldMs = 2000;
+
+constexpr const char* kTitle = "MORBANE";
+constexpr const char* kFarewellTitle = "MORBANE - F2: a new run; ESC or close: quit";
+
+}  // namespace
+
+void RealTimeDriver::ShowTitle(bool farewell) {
+  std::string title = title_ ? title_(farewell) : (farewell ? kFarewellTitle : kTitle);
+  if (title == shown_title_) return;
+  shown_title_ = title;
+  platform_.SetTitle(title);
+}
+
+FinalChoice RealTimeDriver::HoldFinalScreen(bool farewell) {
+  // The player insisted, or a signal asked the program to end: the window goes at once.
+  if (QuitNow()) return FinalChoice::kQuit;
+  ShowTitle(farewell);
+  // Keys typed before the final screen appeared do not cut it short; the rest still counts.
+  events_.clear();
+  platform_.WaitForEvents(0, events_);
+  std::vector<PlatformEvent> early = std::move(events_);
+  for (const PlatformEvent& event : early) {
+    if (event.kind == PlatformEvent::Kind::kKey || event.kind == PlatformEvent::Kind::kText)
+      continue;
+    if (const std::optional<FinalChoice> choice = FinalScreenEvent(event)) return *choice;
+  }
+  const double until = platform_.NowMs() + kFinalScreenHoldMs;
+  while (!platform_.EndingAsked()) {
+    const double left = until - platform_.NowMs();
+    if (!farewell && left <= 0) break;
+    events_.clear();
+    platform_.WaitForEvents(
+        farewell ? kLongestFinalWaitMs : std::clamp(left, 1.0, kLongestFinalWaitMs), events_);
+    std::vector<PlatformEvent> events = std::move(events_);
+    for (const PlatformEvent& event : events)
+      if (const std::optional<FinalChoice> choice = FinalScreenEvent(event)) return *choice;
+    if (Dirty()) Present();
+  }
+  return FinalChoice::kQuit;
+}
+
+std::optional<FinalChoice> RealTimeDriver::FinalScreenEvent(const PlatformEvent& event) {
+  using Kind = PlatformEvent::Kind;
+  switch (event.kind) {
+    case Kind::kQuit:
+    case Kind::kStop:
+      return FinalChoice::kQuit;
+    case Kind::kKey: {
+      if (event.press.repeat) return std::nullopt;
+      const KeyMeaning meaning = keys_.Press(event.press, event.text);
+      // The window's own keys still work on the final screen; F2 starts a new run.
+      switch (meaning.host) {
+        case HostKey::kNewRun:
+          return FinalChoice::kNewRun;
+        case HostKey::kFullScreen:
+        case HostKey::kSaveScreen:
+          Act(HostRequest(meaning.host));
+          return std::nullopt;
+        case HostKey::kNone:
+          break;
+      }
+      // A modifier alone, which may be the start of one of them, does not end it; any other
+      // key does.
+      if (event.press.place == KeyPlace::kModifier) return std::nullopt;
+      return FinalChoice::kQuit;
+    }
+    case Kind::kText:
+    case Kind::kPointer:
+    case Kind::kOther:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace morbane

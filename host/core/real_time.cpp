@@ -1,0 +1,394 @@
+// The real-time driver: the waits, the pictures, the keys and the requests of the window and
+// the page, and their final screen.
+#include "host/core/real_time.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "host/run.h"
+
+namespace morbane {
+namespace {
+
+// A signal to end lets the game's forced quit run this long before the run is cut short.
+constexpr double kEndingGraceMs = 500;
+
+double Wrapped(double seconds_of_day) {
+  const double t = std::fmod(seconds_of_day, 86400.0);
+  return t < 0 ? t + 86400.0 : t;
+}
+
+}  // namespace
+
+RealTimeDriver::RealTimeDriver(ScreenModel& screen, RealTimePlatform& platform)
+    : screen_(&screen),
+      platform_(platform),
+      pacer_(platform.ShortestSleepMs()),
+      cadence_(platform.FrameMs()),
+      pixels_(kScreenWidth * kScreenHeight, 0) {}
+
+void RealTimeDriver::SetOverlay(std::function<void(std::vector<Rgb>&)> overlay) {
+  overlay_ = std::move(overlay);
+  show_whole_ = true;
+}
+
+void RealTimeDriver::StartRun(RunSource* source, bool flush_keys) {
+  quit_requests_ = 0;
+  new_run_asked_ = false;
+  answer_owed_ = false;
+  waiting_ = false;
+  in_read_ = false;
+  held_.clear();
+  show_whole_ = true;
+  pacer_.Restart();
+  source_ = source;
+  source_shows_ = source == nullptr || source->Shows();
+  clock_offset_ = 0;
+  if (flush_keys) {
+    // Keys typed before the run began do not reach it.
+    events_.clear();
+    platform_.WaitForEvents(0, events_);
+  }
+  ShowTitle(false);
+  for (RunObserver* observer : observers_) observer->RunStarts(GameClock());
+  Present();
+}
+
+// ---- The backend's calls --------------------------------------------------------------------
+
+void RealTimeDriver::GatherInput(InputSink& sink, bool wait) {
+  CallIn();
+  waiting_ = wait;
+  for (RunObserver* observer : observers_) observer->ReadBegins(wait);
+  bool handed = false;
+  if (source_ != nullptr) {
+    SourceRead read;
+    if (source_->Read(wait, read)) {
+      if (source_shows_) {
+        Drain(sink, 0);
+        PresentIfDue();
+        if (read.wait_ms > 0) SleepPaced(read.wait_ms, sink);
+      }
+      in_read_ = true;
+      for (HandedInput& input : read.inputs) Hand(sink, std::move(input));
+      in_read_ = false;
+      if (read.inputs.empty())
+        for (RunObserver* observer : observers_) observer->ReadFoundNothing();
+      for (RunObserver* observer : observers_) observer->ReadEnds();
+      return;
+    }
+    EndSource();
+  }
+  in_read_ = true;
+  handed = !held_.empty();
+  HandHeld(sink);
+  handed = Drain(sink, 0) || handed;
+  PresentIfDue();
+  if (!handed) {
+    for (RunObserver* observer : observers_) observer->ReadFoundNothing();
+    if (wait) {
+      // A blocked wait for a key: nothing changes until an event comes, unless a picture is due.
+      Drain(sink, RealTimePlatform::kForever);
+      PresentIfDue();
+    }
+  }
+  in_read_ = false;
+  for (RunObserver* observer : observers_) observer->ReadEnds();
+}
+
+void RealTimeDriver::SpendTime(double ms, InputSink& sink) {
+  Spend(ms, sink, false);
+}
+
+void RealTimeDriver::SpendIdleTime(double ms, InputSink& sink) {
+  Spend(ms, sink, true);
+}
+
+void RealTimeDriver::Spend(double ms, InputSink& sink, bool idle) {
+  CallIn();
+  waiting_ = false;
+  for (RunObserver* observer : observers_) observer->SpendBegins(ms, idle);
+  if (source_ != nullptr) source_->Spend(ms);
+  if (!source_shows_) {
+    // The quick start spends no time and shows nothing.
+  } else if (idle && !(source_ != nullptr && source_->PacesIdlePolls())) {
+    // The game polls in a loop that nothing times: whatever it shows changes only with a key,
+    // a STOP press, an event of the platform, or the next second of the clock. It sleeps until
+    // the first of them, and the next counted pause starts a schedule of its own.
+    pacer_.Restart();
+    const bool delivered = Drain(sink, 0);
+    PresentIfDue();
+    if (!delivered) {
+      // A millisecond past the tick, since the time of day and the steady clock drift apart.
+      Drain(sink, MillisUntilClockTicks(GameClock()) + 1);
+      PresentIfDue();
+    }
+  } else {
+    // A key ends the sleep so that the game sees it at once; the schedule makes up for it.
+    double sleep = pacer_.Step(ms, platform_.NowMs());
+    bool delivered = Drain(sink, 0);
+    PresentIfDue();
+    while (sleep > 0 && !delivered) {
+      delivered = Drain(sink, sleep);
+      PresentIfDue();
+      sleep = pacer_.Remaining(platform_.NowMs());
+    }
+  }
+  for (RunObserver* observer : observers_) observer->SpendEnds();
+}
+
+double RealTimeDriver::SecondsOfDay() {
+  double t = GameClock();
+  for (RunObserver* observer : observers_) t = observer->ClockRead(t);
+  return t;
+}
+
+double RealTimeDriver::GameClock() {
+  if (source_ != nullptr)
+    if (const std::optional<double> t = source_->SecondsOfDay()) return *t;
+  return Wrapped(platform_.SecondsOfDay() + clock_offset_);
+}
+
+double RealTimeDriver::SummaryClock() {
+  if (source_ != nullptr)
+    if (const std::optional<double> t = source_->TimeLineSecondsOfDay()) return *t;
+  return GameClock();
+}
+
+void RealTimeDriver::Bell() {
+  platform_.Bell();
+}
+
+void RealTimeDriver::ProgramEnded(int status) {
+  Present();
+  for (RunObserver* observer : observers_) observer->RunEnded(status);
+  platform_.RunEnded(status, *screen_);
+}
+
+// ---- Sources ----------------------------------------------------------------------------------
+
+void RealTimeDriver::EndSource() {
+  // The source's clock carries on into live play: one time line from START to the end.
+  if (const std::optional<double> t = source_->SecondsOfDay())
+    clock_offset_ = *t - platform_.SecondsOfDay();
+  source_ = nullptr;
+  source_shows_ = true;
+  pacer_.Restart();
+}
+
+void RealTimeDriver::SleepPaced(double ms, InputSink& sink) {
+  // A wait of the run the source replays. A STOP press ends it, as the game would see it at once.
+  double sleep = pacer_.Step(ms, platform_.NowMs());
+  while (sleep > 0) {
+    if (Drain(sink, sleep)) break;
+    PresentIfDue();
+    sleep = pacer_.Remaining(platform_.NowMs());
+  }
+  pacer_.Restart();
+}
+
+// ---- Input ------------------------------------------------------------------------------------
+
+void RealTimeDriver::Hand(InputSink& sink, HandedInput input) {
+  if (input.kind == HandedInput::Kind::kStop) {
+    sink.PressStop();
+    for (RunObserver* observer : observers_) {
+      if (in_read_)
+        observer->Handed(input);
+      else
+        observer->StopWhileSpending();
+    }
+    return;
+  }
+  // Keys that come while time is spent reach the game at its next read, as they would have.
+  if (!in_read_) {
+    held_.push_back(std::move(input));
+    return;
+  }
+  for (RunObserver* observer : observers_) observer->Handed(input);
+  if (input.kind == HandedInput::Kind::kPointer)
+    sink.PressPointer(input.point.x, input.point.y);
+  else
+    sink.PushKey(std::move(input.key));
+}
+
+void RealTimeDriver::HandHeld(InputSink& sink) {
+  std::vector<HandedInput> held = std::move(held_);
+  held_.clear();
+  for (HandedInput& input : held) Hand(sink, std::move(input));
+}
+
+bool RealTimeDriver::NoteEnding(InputSink& sink) {
+  // SIGTERM or SIGHUP: the STOP key first, which at most screens ends the game at once through
+  // its forced quit, with that screen and text; where the game waits for a key, which a STOP
+  // press waits for too, or when the ending takes longer than the grace, the run is cut short.
+  if (!platform_.EndingAsked()) return false;
+  const double now = platform_.NowMs();
+  if (!ending_since_) {
+    ending_since_ = now;
+    Hand(sink, {HandedInput::Kind::kStop, "", {}, true});
+    return true;
+  }
+  if (waiting_ || now - *ending_since_ >= kEndingGraceMs) throw RunCut{0, ""};
+  return false;
+}
+
+bool RealTimeDriver::Drain(InputSink& sink, double timeout_ms) {
+  if (NoteEnding(sink)) return true;
+  if (timeout_ms != 0 && Dirty()) {
+    // A changed picture cuts the sleep short when it is due.
+    const double due = cadence_.WaitMs(platform_.NowMs());
+    timeout_ms = timeout_ms < 0 ? due : std::min(timeout_ms, due);
+    timeout_ms = std::max(timeout_ms, 1.0);
+  }
+  events_.clear();
+  platform_.WaitForEvents(timeout_ms, events_);
+  if (events_.empty()) return timeout_ms != 0 && NoteEnding(sink);
+  // The events are taken off the driver's list first: handing one over may throw.
+  std::vector<PlatformEvent> events = std::move(events_);
+  events_.clear();
+  bool delivered = false;
+  for (const PlatformEvent& event : events) {
+    const Request request = Take(event, sink);
+    delivered = delivered || request == Request::kDelivered;
+    Act(request);
+  }
+  return delivered;
+}
+
+RealTimeDriver::Request RealTimeDriver::Take(const PlatformEvent& event, InputSink& sink) {
+  using Kind = PlatformEvent::Kind;
+  const bool player_keys = source_ == nullptr || source_->TakesPlayerKeys();
+  KeyMeaning meaning;
+  switch (event.kind) {
+    case Kind::kQuit:
+      // A STOP press made while the game waits for a key acts only once the key is typed, so a
+      // second request to quit ends the run at once.
+      if (++quit_requests_ > 1) return Request::kQuit;
+      [[fallthrough]];
+    case Kind::kStop:
+      Hand(sink, {HandedInput::Kind::kStop, "", {}, true});
+      answer_owed_ = true;
+      return Request::kDelivered;
+    case Kind::kOther:
+      keys_.Other();
+      return Request::kNone;
+    case Kind::kPointer:
+      keys_.Other();
+      if (!player_keys) return Request::kNone;
+      for (RunObserver* observer : observers_) observer->Arrived();
+      Hand(sink, {HandedInput::Kind::kPointer, "", event.point, true});
+      answer_owed_ = true;
+      return Request::kDelivered;
+    case Kind::kKey:
+      meaning = keys_.Press(event.press, event.text);
+      if (meaning.host != HostKey::kNone) {
+        // A held key acts once; F2 waits until the player has the keys.
+        if (event.press.repeat || (meaning.host == HostKey::kNewRun && !player_keys))
+          return Request::kNone;
+        return HostRequest(meaning.host);
+      }
+      break;
+    case Kind::kText:
+      meaning = keys_.Typed(event.text);
+      break;
+  }
+  if (!player_keys) meaning.characters.clear();
+  if (meaning.stop) Hand(sink, {HandedInput::Kind::kStop, "", {}, true});
+  for (std::string& character : meaning.characters)
+    Hand(sink, {HandedInput::Kind::kKey, std::move(character), {}, true});
+  if (!meaning.stop && meaning.characters.empty()) return Request::kNone;
+  for (RunObserver* observer : observers_) observer->Arrived();
+  answer_owed_ = true;
+  return Request::kDelivered;
+}
+
+RealTimeDriver::Request RealTimeDriver::HostRequest(HostKey key) {
+  switch (key) {
+    case HostKey::kFullScreen:
+      return Request::kFullScreen;
+    case HostKey::kSaveScreen:
+      return Request::kSaveScreen;
+    case HostKey::kNewRun:
+      return Request::kNewRun;
+    case HostKey::kNone:
+      break;
+  }
+  return Request::kNone;
+}
+
+void RealTimeDriver::Act(Request request) {
+  switch (request) {
+    case Request::kFullScreen:
+      platform_.ToggleFullScreen();
+      show_whole_ = true;
+      break;
+    case Request::kSaveScreen:
+      SaveScreen();
+      break;
+    case Request::kNewRun:
+      new_run_asked_ = true;
+      throw morbane::NewRunAsked{};
+    case Request::kQuit:
+      throw RunCut{0, ""};
+    case Request::kNone:
+    case Request::kDelivered:
+      break;
+  }
+}
+
+// ---- Pictures ---------------------------------------------------------------------------------
+
+void RealTimeDriver::CallIn() {
+  // A key or STOP press delivered at an earlier call is answered by the picture of this one.
+  for (RunObserver* observer : observers_) observer->CalledIn();
+  if (answer_owed_) cadence_.KeyDelivered();
+  answer_owed_ = false;
+  if (title_) ShowTitle(false);
+}
+
+bool RealTimeDriver::Dirty() const {
+  return show_whole_ || platform_.NeedsShowing() || screen_->Revision() != shown_revision_;
+}
+
+void RealTimeDriver::PresentIfDue() {
+  if (cadence_.Due(Dirty(), platform_.NowMs())) Present();
+}
+
+void RealTimeDriver::Present() {
+  // The refreshes are counted from the start of a picture, so that its cost does not slow the
+  // pace; the display may have changed its refresh since.
+  const double now = platform_.NowMs();
+  cadence_.SetFrame(platform_.FrameMs());
+  pacer_.set_shortest_sleep_ms(platform_.ShortestSleepMs());
+  cadence_.Presented(now);
+  ScreenRect changed = screen_->TakeChanged();
+  if (show_whole_) changed = kWholeScreen;
+  if (!changed.Empty()) screen_->Compose(pixels_, changed);
+  shown_revision_ = screen_->Revision();
+  const bool again = show_whole_;
+  show_whole_ = false;
+  if (overlay_) {
+    // The overlay may cover any part: the picture is sent whole.
+    shown_ = pixels_;
+    overlay_(shown_);
+    platform_.Show(shown_, kWholeScreen, again);
+  } else {
+    platform_.Show(pixels_, changed, again);
+  }
+  for (RunObserver* observer : observers_) observer->Shown(shown_revision_, !changed.Empty());
+}
+
+const std::vector<Rgb>& RealTimeDriver::ShownPicture() const {
+  return overlay_ ? shown_ : pixels_;
+}
+
+void RealTimeDriver::SaveScreen() {
+  // What the player sees now, so that the screen model's last change is in it too.
+  if (Dirty()) Present();
+  if (const std::optional<std::string> name = platform_.SavePicture(ShownPicture()))
+    for (RunObserver* observer : observers_) observer->ScreenSaved(*name);
+}
+
+}  // namespace morbane

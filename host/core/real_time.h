@@ -1,0 +1,177 @@
+// The driver of every platform that keeps real time (the window, the page): the one Backend of
+// both, and what a platform gives it.
+//
+// The driver paces the busy waits (Pacer), sleeps through idle polls until the next moment
+// anything can change, shows pictures on the one cadence (PresentCadence), turns the platform's
+// key presses into the game's characters through the one key table, and acts on the platform's
+// requests (a new run, full screen, a picture of the screen, quit). A platform gives only what
+// differs: its time, a wait for its events, showing a changed part of the picture, the bell and
+// the title.
+//
+// Nothing here throws but what console/backend.h allows: a RunCut (NewRunAsked among them)
+// leaves GatherInput, SpendTime and SpendIdleTime only. A request that comes anywhere else (on
+// the final screen) is a value that the run loop (host/core/real_time_run.h) acts on.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/backend.h"
+#include "console/screen_model.h"
+#include "host/core/keys.h"
+#include "host/core/pacer.h"
+#include "host/core/present.h"
+#include "host/core/run_parts.h"
+
+namespace morbane {
+
+// One thing that happened on a platform.
+struct PlatformEvent {
+  enum class Kind {
+    kKey,      // a key pressed: `press`, with `text` where the platform tells it with the press
+    kText,     // text typed, in an event of its own right after its key's press
+    kPointer,  // a press of the pointer on `point`, a pixel of the 640 x 400 picture
+    kOther,    // any other event: the next text is not the keypad's echo
+    kStop,     // the platform's STOP (the page's button, the window's close button)
+    kQuit,     // a request to quit (the window's quit request, SIGINT): STOP; a second ends the run
+  };
+  Kind kind = Kind::kOther;
+  KeyPress press;
+  std::string text;
+  PicturePoint point;
+};
+
+// What a platform that keeps real time does for the driver.
+class RealTimePlatform {
+ public:
+  virtual ~RealTimePlatform() = default;
+
+  // Waits for events without end.
+  static constexpr double kForever = -1;
+
+  // Milliseconds on a steady clock.
+  virtual double NowMs() = 0;
+  // The local time of day, seconds since midnight with their fraction.
+  virtual double SecondsOfDay() = 0;
+  // Waits up to `timeout_ms` (0: only takes what has arrived; kForever) for the first event, and
+  // adds it and whatever came along to `events`.
+  virtual void WaitForEvents(double timeout_ms, std::vector<PlatformEvent>& events) = 0;
+  // A signal asked the program to end (SIGTERM, SIGHUP).
+  virtual bool EndingAsked() { return false; }
+  // Shows `picture` (640 x 400, whole), of which `changed` may differ from what was shown;
+  // `again`: all of it is to be drawn again (a new run, full screen, an overlay).
+  virtual void Show(const std::vector<Rgb>& picture, const ScreenRect& changed, bool again) = 0;
+  // Whether the platform must show the picture again (its window was exposed or resized).
+  virtual bool NeedsShowing() { return false; }
+  virtual void Bell() = 0;
+  virtual void SetTitle(const std::string& /*title*/) {}
+  // Saves `picture` (640 x 400, as shown) where the platform keeps pictures of the screen: the
+  // file's name, or nothing when it was not saved (or the platform keeps none).
+  virtual std::optional<std::string> SavePicture(const std::vector<Rgb>& /*picture*/) {
+    return std::nullopt;
+  }
+  virtual void ToggleFullScreen() {}
+  // The display's refresh, in milliseconds; it may change between calls.
+  virtual double FrameMs() = 0;
+  // The shortest sleep of a busy wait (see Pacer).
+  virtual double ShortestSleepMs() { return FrameMs(); }
+  // The run has ended with `status`; its final screen, `screen`, is shown.
+  virtual void RunEnded(int /*status*/, const ScreenModel& /*screen*/) {}
+};
+
+// What the player chose on the final screen.
+enum class FinalChoice { kQuit, kNewRun };
+
+class RealTimeDriver final : public Backend {
+ public:
+  RealTimeDriver(ScreenModel& screen, RealTimePlatform& platform);
+
+  // Backend.
+  void GatherInput(InputSink& sink, bool wait) override;
+  void SpendTime(double ms, InputSink& sink) override;
+  void SpendIdleTime(double ms, InputSink& sink) override;
+  double SecondsOfDay() override;
+  void Bell() override;
+  void ProgramEnded(int status) override;
+
+  // A new run: its source (nullptr: the player alone), and nothing of the last run's picture,
+  // keys or requests kept; `flush_keys`: keys typed before it do not reach it. The observers
+  // are told. The screen model is the run's fresh one.
+  void StartRun(RunSource* source, bool flush_keys);
+  void AddObserver(RunObserver* observer) { observers_.push_back(observer); }
+  void ClearObservers() { observers_.clear(); }
+  // Whether the run just ended was ended by F2.
+  bool NewRunAsked() const { return new_run_asked_; }
+  // Whether a signal or a second request to quit asks the program to go at once.
+  bool QuitNow() const { return quit_requests_ > 1 || platform_.EndingAsked(); }
+
+  // After the final screen: the farewell (`farewell`) stays until a key, any other final screen
+  // (the forced quit) a little while, which a key ends sooner. Returns what the player chose.
+  FinalChoice HoldFinalScreen(bool farewell);
+
+  // Comforts land here. `overlay` draws over the picture that is shown (never over the screen
+  // model); `title` gives the window's title whenever the driver shows it again.
+  void SetOverlay(std::function<void(std::vector<Rgb>& picture)> overlay);
+  void SetTitleHook(std::function<std::string(bool farewell)> title) { title_ = std::move(title); }
+  // The picture as it was last shown, overlay included.
+  const std::vector<Rgb>& ShownPicture() const;
+  // The game's time of day (the observers do not see this reading).
+  double GameClock();
+  // The time of day that ends a run's summary: the game's, or while a source plays, the time
+  // line of the run it replays.
+  double SummaryClock();
+  // Saves what is shown into the pictures folder (F12, Print Screen), and tells the observers.
+  void SaveScreen();
+
+ private:
+  // What an event of the platform asks of the driver: nothing more, input for the game, or a
+  // request that the driver acts on.
+  enum class Request { kNone, kDelivered, kNewRun, kFullScreen, kSaveScreen, kQuit };
+
+  bool Drain(InputSink& sink, double timeout_ms);
+  Request Take(const PlatformEvent& event, InputSink& sink);
+  static Request HostRequest(HostKey key);
+  void Act(Request request);
+  std::optional<FinalChoice> FinalScreenEvent(const PlatformEvent& event);
+  bool NoteEnding(InputSink& sink);
+  void Hand(InputSink& sink, HandedInput input);
+  void HandHeld(InputSink& sink);
+  void Spend(double ms, InputSink& sink, bool idle);
+  void SleepPaced(double ms, InputSink& sink);
+  void EndSource();
+  void CallIn();
+  void PresentIfDue();
+  void Present();
+  bool Dirty() const;
+  void ShowTitle(bool farewell);
+
+  ScreenModel* screen_;
+  RealTimePlatform& platform_;
+  KeyTable keys_;
+  Pacer pacer_;
+  PresentCadence cadence_;
+  std::vector<Rgb> pixels_;  // the screen model's picture
+  std::vector<Rgb> shown_;   // what was last shown: the picture with the overlay
+  std::function<void(std::vector<Rgb>&)> overlay_;
+  std::function<std::string(bool)> title_;
+  std::string shown_title_;
+  std::uint64_t shown_revision_ = 0;
+  bool show_whole_ = true;
+  bool answer_owed_ = false;  // a key or STOP press was delivered since the last call-in
+  bool waiting_ = false;      // the game waits for a key
+  bool in_read_ = false;      // within GatherInput: keys go to the game, else they are held
+  int quit_requests_ = 0;
+  bool new_run_asked_ = false;
+  std::optional<double> ending_since_;  // when NoteEnding pressed STOP
+  std::vector<HandedInput> held_;       // keys that came while time was spent
+  std::vector<PlatformEvent> events_;
+  RunSource* source_ = nullptr;
+  bool source_shows_ = true;
+  double clock_offset_ = 0;  // the game's clock against the platform's, after a source's clock
+  std::vector<RunObserver*> observers_;
+};
+
+}  // namespace morbane

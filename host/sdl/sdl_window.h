@@ -1,0 +1,63 @@
+// The window as a platform of the real-time driver: its clock, its events as key places,
+// pointer points and requests, its picture, its bell and its title.
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/screen_model.h"
+#include "host/core/frame_trace.h"
+#include "host/core/keys.h"
+#include "host/core/real_time.h"
+#include "host/sdl/sdl_bell.h"
+#include "host/sdl/sdl_video.h"
+#include "host/sdl/sharp_picture.h"
+
+namespace morbane {
+
+class SdlWindow final : public RealTimePlatform {
+ public:
+  // `whole_scales_only`: --integer. `trace` gets the display's refresh.
+  SdlWindow(Video& video, bool whole_scales_only, FrameTrace& trace);
+
+  double NowMs() override;
+  double SecondsOfDay() override;
+  void WaitForEvents(double timeout_ms, std::vector<PlatformEvent>& events) override;
+  bool EndingAsked() override;
+  void Show(const std::vector<Rgb>& picture, const ScreenRect& changed, bool again) override;
+  bool NeedsShowing() override { return redraw_ || reupload_; }
+  void Bell() override { bell_.Ring(); }
+  void SetTitle(const std::string& title) override;
+  void ToggleFullScreen() override;
+  std::optional<std::string> SavePicture(const std::vector<Rgb>& picture) override;
+  double FrameMs() override { return frame_ms_; }
+  double ShortestSleepMs() override;
+  void RunEnded(int status, const ScreenModel& screen) override;
+
+ private:
+  void Translate(const SDL_Event& event, std::vector<PlatformEvent>& events);
+  std::optional<PicturePoint> PointerPoint(const SDL_MouseButtonEvent& button);
+  void NotePointer(const SDL_Event& event);
+  void NoteWindowEvent(const SDL_Event& event);
+  void UpdateFrameTime();
+  void ShowWithRenderer(const std::vector<Rgb>& picture, const ScreenRect& changed);
+  void ShowInWindowImage(const ScreenRect& changed);
+
+  Video& video_;
+  SharpPicture picture_;  // released before the renderer, which goes with video_
+  FrameTrace& trace_;
+  BellPlayer bell_;
+  std::vector<Rgb> frame_pixels_;  // what `video_.frame` shows, in the window's own image
+  double frame_ms_ = 1000.0 / 60;
+  bool reupload_ = true;
+  bool redraw_ = true;
+  const SDL_Surface* shown_surface_ = nullptr;
+  int shown_w_ = 0, shown_h_ = 0;
+  std::chrono::steady_clock::time_point last_pump_{};
+};
+
+}  // namespace morbane

@@ -1,0 +1,344 @@
+// The real-time driver on a platform with a virtual clock of its own: F2, STOP, the close
+// request and the signals to end, at random moments of whole runs (live, on a quick start, in a
+// replay), end the program or start a new run and never throw past the run; a replay's time
+// line carries on into play, its idle reads cost what they cost headless, and a run recorded
+// in the driver replays as long as it took.
+#include "host/core/real_time.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/screen_model.h"
+#include "flow/start.h"
+#include "host/core/quick_start.h"
+#include "host/core/real_time_run.h"
+#include "host/core/recorder.h"
+#include "host/core/replay.h"
+#include "host/script/script.h"
+
+namespace morbane {
+namespace {
+
+// What the player does, and when (milliseconds of the platform's clock).
+struct Act {
+  double at = 0;
+  enum class Kind { kEvent, kEnding } kind = Kind::kEvent;
+  PlatformEvent event;
+};
+
+PlatformEvent KeyEvent(KeyPlace place, std::string text = "") {
+  PlatformEvent event;
+  event.kind = PlatformEvent::Kind::kKey;
+  event.press.place = place;
+  event.text = std::move(text);
+  return event;
+}
+PlatformEvent Typed(std::string text) {
+  return KeyEvent(KeyPlace::kOther, std::move(text));
+}
+PlatformEvent Plain(PlatformEvent::Kind kind) {
+  PlatformEvent event;
+  event.kind = kind;
+  return event;
+}
+
+// A platform whose clock runs only while the driver waits: a wait lasts its timeout, or until
+// the next act. Once the player has left (no act for a minute), it asks to quit, twice, as the
+// window's close button does.
+class FakePlatform final : public RealTimePlatform {
+ public:
+  FakePlatform(std::vector<Act> acts, double start_seconds_of_day)
+      : acts_(std::move(acts)), start_(start_seconds_of_day) {
+    std::stable_sort(acts_.begin(), acts_.end(),
+                     [](const Act& a, const Act& b) { return a.at < b.at; });
+  }
+
+  double NowMs() override { return now_; }
+  double SecondsOfDay() override { return std::fmod(start_ + now_ / 1000, 86400); }
+  void WaitForEvents(double timeout_ms, std::vector<PlatformEvent>& events) override {
+    now_ += 0.001;
+    const double last = acts_.empty() ? 0 : acts_.back().at;
+    if (timeout_ms != 0) {
+      double until = timeout_ms < 0 ? std::max(now_, last) + kLeftMs : now_ + timeout_ms;
+      if (next_ < acts_.size()) until = std::min(until, std::max(now_, acts_[next_].at));
+      now_ = std::max(now_, until);
+    }
+    for (; next_ < acts_.size() && acts_[next_].at <= now_; ++next_) {
+      if (acts_[next_].kind == Act::Kind::kEnding)
+        ending_ = true;
+      else
+        events.push_back(acts_[next_].event);
+    }
+    if (next_ == acts_.size() && now_ >= last + kLeftMs) {
+      events.push_back(Plain(PlatformEvent::Kind::kQuit));
+      events.push_back(Plain(PlatformEvent::Kind::kQuit));
+    }
+  }
+  bool EndingAsked() override { return ending_; }
+  void Show(const std::vector<Rgb>&, const ScreenRect&, bool) override { ++shown; }
+  void Bell() override {}
+  double FrameMs() override { return 1000.0 / 60; }
+  std::optional<std::string> SavePicture(const std::vector<Rgb>&) override {
+    return "shot-" + std::to_string(++saved) + ".png";
+  }
+  void RunEnded(int, const ScreenModel&) override { run_ended_ms = now_; }
+
+  int shown = 0;
+  int saved = 0;
+  double run_ended_ms = 0;  // when the last run ended
+
+ private:
+  static constexpr double kLeftMs = 60000;
+  std::vector<Act> acts_;
+  std::size_t next_ = 0;
+  double start_;
+  double now_ = 0;
+  bool ending_ = false;
+};
+
+// Keys from `at` on, `gap` apart.
+void Type(std::vector<Act>& acts, double& at, double gap, const std::vector<PlatformEvent>& keys) {
+  for (const PlatformEvent& key : keys) {
+    acts.push_back({at, Act::Kind::kEvent, key});
+    at += gap;
+  }
+}
+
+// A whole run on stage 1-4-1: the introduction and the title, the dialog, a roll, the help,
+// F12, the stage solved, the farewell left with Return; `gap` between the keys of play.
+std::vector<Act> WholeRun(double gap) {
+  std::vector<Act> acts;
+  double at = 300;
+  Type(acts, at, 3800, {Typed(" "), Typed(" ")});
+  at += 1500;
+  Type(acts, at, 120,
+       {Typed("4"), KeyEvent(KeyPlace::kReturn), Typed("Y"), Typed("1"),
+        KeyEvent(KeyPlace::kReturn), Typed("Y"), Typed("2"), KeyEvent(KeyPlace::kReturn),
+        Typed("1"), KeyEvent(KeyPlace::kReturn), Typed("Y")});
+  at += 800;
+  Type(acts, at, gap,
+       {KeyEvent(KeyPlace::kKeypad6), KeyEvent(KeyPlace::kEscape), Typed("x"),
+        KeyEvent(KeyPlace::kF12), KeyEvent(KeyPlace::kKeypad2), Typed(" "),
+        KeyEvent(KeyPlace::kKeypad3), KeyEvent(KeyPlace::kKeypad2), Typed(" "),
+        KeyEvent(KeyPlace::kKeypad9)});
+  at += 3000;
+  Type(acts, at, 1500, {KeyEvent(KeyPlace::kReturn), KeyEvent(KeyPlace::kReturn)});
+  return acts;
+}
+
+// What a run of the driver left.
+struct Ran {
+  int status = -1;
+  std::vector<std::string> summaries;
+  double ended_ms = 0;      // when the program ended
+  double run_ended_ms = 0;  // when its last run did
+};
+
+std::vector<std::string> Lines(std::FILE* file) {
+  std::rewind(file);
+  std::vector<std::string> lines;
+  std::string line;
+  for (int c; (c = std::fgetc(file)) != EOF;) {
+    if (c != '\n') {
+      line += static_cast<char>(c);
+      continue;
+    }
+    lines.push_back(line);
+    line.clear();
+  }
+  return lines;
+}
+
+Ran Drive(FakePlatform& platform, RunSource* source, RunObserver* observer = nullptr) {
+  ScreenModel screen;
+  RealTimeDriver driver(screen, platform);
+  std::FILE* summary = std::tmpfile();
+  RealTimeRuns runs;
+  runs.first_source = source;
+  runs.first_observer = observer;
+  runs.summary = summary;
+  Ran ran;
+  EXPECT_NO_THROW(ran.status = RunRealTime(screen, driver, RunGame, runs));
+  ran.summaries = Lines(summary);
+  std::fclose(summary);
+  ran.ended_ms = platform.NowMs();
+  ran.run_ended_ms = platform.run_ended_ms;
+  return ran;
+}
+
+std::vector<ScriptEvent> Script(const std::string& text) {
+  ParsedScript parsed = ParseScript(text);
+  EXPECT_FALSE(parsed.error) << (parsed.error ? parsed.error->what : "");
+  return std::move(parsed.events);
+}
+
+const char* const kStageOneAnswers =
+    "key Space\nkey Space\ntype 4\nkey Return\ntype Y\ntype 1\nkey Return\ntype Y\n"
+    "type 2\nkey Return\ntype 1\nkey Return\ntype Y\n";
+
+TEST(RealTimeDriverTest, RequestsAtRandomMomentsEndTheProgramOrStartANewRunCleanly) {
+  std::mt19937 random(20261221);
+  const std::vector<PlatformEvent> disruptions = {
+      KeyEvent(KeyPlace::kF2),           KeyEvent(KeyPlace::kPause),
+      Plain(PlatformEvent::Kind::kStop), Plain(PlatformEvent::Kind::kQuit),
+      KeyEvent(KeyPlace::kEscape),       KeyEvent(KeyPlace::kF11),
+  };
+  int new_runs = 0, endings = 0;
+  for (int run = 0; run < 240; ++run) {
+    SCOPED_TRACE(::testing::Message() << "run " << run);
+    const double gap = std::uniform_real_distribution<double>(50, 2500)(random);
+    std::vector<Act> acts = WholeRun(gap);
+    const double end = acts.back().at + 2000;
+    // One to three requests at random moments, and now and then a signal to end.
+    const int count = std::uniform_int_distribution<int>(1, 3)(random);
+    bool ending = false;
+    double ending_at = 0;
+    for (int i = 0; i < count; ++i) {
+      const double at = std::uniform_real_distribution<double>(0, end)(random);
+      if (std::uniform_int_distribution<int>(0, 7)(random) == 0) {
+        acts.push_back({at, Act::Kind::kEnding, {}});
+        if (!ending || at < ending_at) ending_at = at;
+        ending = true;
+        continue;
+      }
+      const std::size_t which =
+          std::uniform_int_distribution<std::size_t>(0, disruptions.size() - 1)(random);
+      acts.push_back({at, Act::Kind::kEvent, disruptions[which]});
+    }
+    // Live, on a quick start, or in a replay of the dialog's answers.
+    const int how = run % 3;
+    std::optional<QuickStartSource> quick_start;
+    std::optional<ReplaySource> replay;
+    RunSource* source = nullptr;
+    if (how == 1) source = &quick_start.emplace(StagePreset{"1", "4", "1"});
+    if (how == 2) source = &replay.emplace(Script(kStageOneAnswers));
+    FakePlatform platform(acts, 10 * 3600);
+    const Ran ran = Drive(platform, source);
+    EXPECT_EQ(ran.status, 0);
+    ASSERT_FALSE(ran.summaries.empty());
+    for (const std::string& line : ran.summaries)
+      EXPECT_TRUE(line.rfind("Stage ", 0) == 0 || line.rfind("No stage played: ", 0) == 0) << line;
+    new_runs += static_cast<int>(ran.summaries.size()) - 1;
+    if (ending) {
+      ++endings;
+      // A signal ends the program within a second, whatever the screen.
+      EXPECT_LE(ran.ended_ms, ending_at + 1000);
+    }
+  }
+  // The moments reached new runs and signals both.
+  EXPECT_GT(new_runs, 20);
+  EXPECT_GT(endings, 10);
+}
+
+TEST(RealTimeDriverTest, FarewellKeysAndTheForcedQuitsScreenAnswerAtOnce) {
+  struct Case {
+    const char* name;
+    std::vector<Act> acts;
+    int runs;
+  };
+  std::vector<Act> solved = WholeRun(300);
+  solved.pop_back();  // the farewell waits for its key
+  const double farewell = solved.back().at + 1500;
+  std::vector<Act> escape = solved, f2 = solved;
+  escape.push_back({farewell, Act::Kind::kEvent, KeyEvent(KeyPlace::kEscape)});
+  f2.push_back({farewell, Act::Kind::kEvent, KeyEvent(KeyPlace::kF2)});
+  f2.push_back({farewell + 500, Act::Kind::kEvent, KeyEvent(KeyPlace::kPause)});
+  f2.push_back({farewell + 1000, Act::Kind::kEvent, Typed(" ")});
+  // STOP in the introduction, then F2 on the forced quit's screen: a new run, then STOP again.
+  const std::vector<Act> stop_f2 = {{500, Act::Kind::kEvent, KeyEvent(KeyPlace::kPause)},
+                                    {900, Act::Kind::kEvent, KeyEvent(KeyPlace::kF2)},
+                                    {1500, Act::Kind::kEvent, KeyEvent(KeyPlace::kPause)},
+                                    {1600, Act::Kind::kEvent, Typed(" ")}};
+  const std::vector<Case> cases = {{"ESC on the farewell", escape, 1},
+                                   {"F2 on the farewell", f2, 2},
+                                   {"F2 after STOP", stop_f2, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform platform(c.acts, 9 * 3600);
+    const Ran ran = Drive(platform, nullptr);
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(ran.summaries.size(), static_cast<std::size_t>(c.runs));
+    // The last key ended the program at once: no hold after it.
+    EXPECT_LT(ran.ended_ms, c.acts.back().at + 5);
+  }
+}
+
+TEST(RealTimeDriverTest, ReplaysClockCarriesOnIntoPlay) {
+  // The dialog's answers from a script whose clock reads 12:00, then a stage solved by keys on
+  // a machine whose clock reads 16:30: START and the end are on one time line.
+  std::vector<Act> acts;
+  double at = 6000;
+  Type(acts, at, 400,
+       {KeyEvent(KeyPlace::kKeypad6), KeyEvent(KeyPlace::kKeypad2), Typed(" "),
+        KeyEvent(KeyPlace::kKeypad3), KeyEvent(KeyPlace::kKeypad2), Typed(" "),
+        KeyEvent(KeyPlace::kKeypad9)});
+  at += 2000;
+  Type(acts, at, 1500, {KeyEvent(KeyPlace::kReturn), KeyEvent(KeyPlace::kReturn)});
+  ReplaySource replay(Script(kStageOneAnswers));
+  FakePlatform platform(acts, 16.5 * 3600);
+  const Ran ran = Drive(platform, &replay);
+  EXPECT_EQ(ran.status, 0);
+  ASSERT_EQ(ran.summaries.size(), 1u);
+  EXPECT_EQ(ran.summaries[0].rfind("Stage 1ｰ4ｰ1: solved, 2 rolls, 0 undos, 0:00:0", 0), 0u)
+      << ran.summaries[0];
+}
+
+TEST(RealTimeDriverTest, IdleReadsOfAReplayCostWhatTheyCostHeadless) {
+  // A hundred idle reads in play, then STOP: a tenth of a second of polls, not a hundred
+  // seconds of the clock.
+  ReplaySource replay(Script(std::string(kStageOneAnswers) + "idle 100\nstop\n"));
+  FakePlatform platform({}, 12 * 3600);
+  const Ran ran = Drive(platform, &replay);
+  EXPECT_EQ(ran.status, 0);
+  ASSERT_EQ(ran.summaries.size(), 1u);
+  EXPECT_EQ(ran.summaries[0].rfind("Stage 1ｰ4ｰ1: stopped, 0 rolls", 0), 0u) << ran.summaries[0];
+  // The introduction's and the title's counted pauses take their few seconds; play adds little.
+  EXPECT_LT(ran.run_ended_ms, 8000) << "the replay took " << ran.run_ended_ms << " ms";
+}
+
+// The script, kept in memory.
+class StringOut final : public ScriptOut {
+ public:
+  void Write(std::string_view lines) override { text += lines; }
+  std::string text;
+};
+
+TEST(RealTimeDriverTest, AGiveUpRecordedReplaysAsLongAsItTookWithTheSameSummary) {
+  // Two seconds between each Space of the give-up replay.
+  std::vector<Act> acts;
+  double at = 300;
+  Type(acts, at, 3800, {Typed(" "), Typed(" ")});
+  at += 1500;
+  Type(acts, at, 120,
+       {Typed("4"), KeyEvent(KeyPlace::kReturn), Typed("Y"), Typed("1"),
+        KeyEvent(KeyPlace::kReturn), Typed("Y"), Typed("2"), KeyEvent(KeyPlace::kReturn),
+        Typed("7"), KeyEvent(KeyPlace::kReturn), Typed("Y")});
+  at += 1000;
+  Type(acts, at, 2000, {KeyEvent(KeyPlace::kKeypad6), Typed("H")});
+  Type(acts, at, 2000, std::vector<PlatformEvent>(12, Typed(" ")));
+  Type(acts, at, 1500, {KeyEvent(KeyPlace::kReturn), KeyEvent(KeyPlace::kReturn)});
+  StringOut out;
+  FakePlatform live(acts, 14 * 3600 + 0.3);
+  Recorder recorder(out, [&live] { return live.NowMs(); });
+  const Ran recorded = Drive(live, nullptr, &recorder);
+  ASSERT_EQ(recorded.summaries.size(), 1u);
+  EXPECT_NE(recorded.summaries[0].find("given up"), std::string::npos) << recorded.summaries[0];
+
+  // Replayed up to the farewell, which the player leaves at once.
+  ReplaySource replay(Script(out.text));
+  FakePlatform again({}, 8 * 3600);
+  const Ran replayed = Drive(again, &replay);
+  ASSERT_EQ(replayed.summaries.size(), 1u);
+  EXPECT_EQ(replayed.summaries[0], recorded.summaries[0]) << out.text;
+  // Within two seconds of the run's length.
+  EXPECT_NEAR(replayed.run_ended_ms, recorded.run_ended_ms, 2000) << out.text;
+}
+
+}  // namespace
+}  // namespace morbane
