@@ -61,15 +61,10 @@ std::optional<FinalChoice> RealTimeDriver::FinalScreenEvent(const PlatformEvent&
       if (event.press.repeat) return std::nullopt;
       const KeyMeaning meaning = keys_.Press(event.press, event.text);
       // The window's own keys still work on the final screen; F2 starts a new run.
-      switch (meaning.host) {
-        case HostKey::kNewRun:
-          return FinalChoice::kNewRun;
-        case HostKey::kFullScreen:
-        case HostKey::kSaveScreen:
-          Act(HostRequest(meaning.host));
-          return std::nullopt;
-        case HostKey::kNone:
-          break;
+      if (meaning.host == HostKey::kNewRun) return FinalChoice::kNewRun;
+      if (meaning.host != HostKey::kNone) {
+        HostKeyPressed(meaning.host);
+        return std::nullopt;
       }
       // A modifier alone, which may be the start of one of them, does not end it; any other
       // key does.

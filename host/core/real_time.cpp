@@ -287,7 +287,7 @@ RealTimeDriver::Request RealTimeDriver::Take(const PlatformEvent& event, InputSi
         // A held key acts once; F2 waits until the player has the keys.
         if (event.press.repeat || (meaning.host == HostKey::kNewRun && !player_keys))
           return Request::kNone;
-        return HostRequest(meaning.host);
+        return HostKeyPressed(meaning.host);
       }
       break;
     case Kind::kText:
@@ -304,15 +304,20 @@ RealTimeDriver::Request RealTimeDriver::Take(const PlatformEvent& event, InputSi
   return Request::kDelivered;
 }
 
-RealTimeDriver::Request RealTimeDriver::HostRequest(HostKey key) {
+RealTimeDriver::Request RealTimeDriver::HostKeyPressed(HostKey key) {
+  // A new run unwinds the run from the call it came in (Act); a picture of the screen is the
+  // driver's, as it shows the picture; any other key of the host is the platform's own.
   switch (key) {
-    case HostKey::kFullScreen:
-      return Request::kFullScreen;
-    case HostKey::kSaveScreen:
-      return Request::kSaveScreen;
     case HostKey::kNewRun:
       return Request::kNewRun;
+    case HostKey::kSaveScreen:
+      SaveScreen();
+      break;
     case HostKey::kNone:
+      break;
+    default:
+      platform_.HostKeyPressed(key);
+      show_whole_ = true;
       break;
   }
   return Request::kNone;
@@ -320,13 +325,6 @@ RealTimeDriver::Request RealTimeDriver::HostRequest(HostKey key) {
 
 void RealTimeDriver::Act(Request request) {
   switch (request) {
-    case Request::kFullScreen:
-      platform_.ToggleFullScreen();
-      show_whole_ = true;
-      break;
-    case Request::kSaveScreen:
-      SaveScreen();
-      break;
     case Request::kNewRun:
       new_run_asked_ = true;
       throw morbane::NewRunAsked{};

@@ -4,7 +4,8 @@
 // The driver paces the busy waits (Pacer), sleeps through idle polls until the next moment
 // anything can change, shows pictures on the one cadence (PresentCadence), turns the platform's
 // key presses into the game's characters through the one key table, and acts on the platform's
-// requests (a new run, full screen, a picture of the screen, quit). A platform gives only what
+// requests (a new run, a picture of the screen, quit), and hands the host's other keys (full
+// screen) to the platform. A platform gives only what
 // differs: its time, a wait for its events, showing a changed part of the picture, the bell and
 // the title.
 //
@@ -73,7 +74,8 @@ class RealTimePlatform {
   virtual std::optional<std::string> SavePicture(const std::vector<Rgb>& /*picture*/) {
     return std::nullopt;
   }
-  virtual void ToggleFullScreen() {}
+  // A key of the host that the platform carries out itself (full screen: F11, Alt+Return).
+  virtual void HostKeyPressed(HostKey /*key*/) {}
   // The display's refresh, in milliseconds; it may change between calls.
   virtual double FrameMs() = 0;
   // The shortest sleep of a busy wait (see Pacer).
@@ -129,11 +131,11 @@ class RealTimeDriver final : public Backend {
  private:
   // What an event of the platform asks of the driver: nothing more, input for the game, or a
   // request that the driver acts on.
-  enum class Request { kNone, kDelivered, kNewRun, kFullScreen, kSaveScreen, kQuit };
+  enum class Request { kNone, kDelivered, kNewRun, kQuit };
 
   bool Drain(InputSink& sink, double timeout_ms);
   Request Take(const PlatformEvent& event, InputSink& sink);
-  static Request HostRequest(HostKey key);
+  Request HostKeyPressed(HostKey key);
   void Act(Request request);
   std::optional<FinalChoice> FinalScreenEvent(const PlatformEvent& event);
   bool NoteEnding(InputSink& sink);

@@ -180,6 +180,10 @@ void SdlWindow::SetTitle(const std::string& title) {
   SDL_SetWindowTitle(video_.window, title.c_str());
 }
 
+void SdlWindow::HostKeyPressed(HostKey key) {
+  if (key == HostKey::kFullScreen) ToggleFullScreen();
+}
+
 // Desktop full screen, so that the display's mode stays as it is; SDL gives the window back its
 // size when full screen is left. The mouse pointer is hidden until the mouse is used.
 void SdlWindow::ToggleFullScreen() {

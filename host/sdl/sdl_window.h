@@ -32,7 +32,7 @@ class SdlWindow final : public RealTimePlatform {
   bool NeedsShowing() override { return redraw_ || reupload_; }
   void Bell() override { bell_.Ring(); }
   void SetTitle(const std::string& title) override;
-  void ToggleFullScreen() override;
+  void HostKeyPressed(HostKey key) override;
   std::optional<std::string> SavePicture(const std::vector<Rgb>& picture) override;
   double FrameMs() override { return frame_ms_; }
   double ShortestSleepMs() override;
@@ -44,6 +44,7 @@ class SdlWindow final : public RealTimePlatform {
   void NotePointer(const SDL_Event& event);
   void NoteWindowEvent(const SDL_Event& event);
   void UpdateFrameTime();
+  void ToggleFullScreen();
   void ShowWithRenderer(const std::vector<Rgb>& picture, const ScreenRect& changed);
   void ShowInWindowImage(const ScreenRect& changed);
 
