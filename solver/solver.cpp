@@ -34,6 +34,7 @@ struct Geometry {
   std::array<Direction, 4> directions{};
   std::array<Stones, 4> classes{};  // the squares of each (column, row) parity
   int class_size = 0;
+  std::array<std::uint8_t, 64> class_of{};  // the parity class of each square
 };
 
 int Bit(int size, int x, int y) {
@@ -61,8 +62,10 @@ Geometry MakeGeometry(int size) {
     }
   }
   for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x)
+    for (int x = 0; x < size; ++x) {
       g.classes[(x & 1) | (y & 1) << 1] |= Stones{1} << Bit(size, x, y);
+      g.class_of[Bit(size, x, y)] = static_cast<std::uint8_t>((x & 1) | (y & 1) << 1);
+    }
   g.class_size = (size / 2) * (size / 2);
   return g;
 }
@@ -138,16 +141,29 @@ class ClassBound {
     }
   }
 
-  int Of(const Geometry& g, Stones wrong) const {
-    const int i = Index(std::popcount(wrong & g.classes[0]), std::popcount(wrong & g.classes[1]),
-                        std::popcount(wrong & g.classes[2]), std::popcount(wrong & g.classes[3]));
-    return table_[i];
+  int Of(const Geometry& g, Stones wrong) const { return table_[IndexOf(g, wrong)]; }
+  // The entry of a position's wrong squares.
+  int IndexOf(const Geometry& g, Stones wrong) const {
+    return Index(std::popcount(wrong & g.classes[0]), std::popcount(wrong & g.classes[1]),
+                 std::popcount(wrong & g.classes[2]), std::popcount(wrong & g.classes[3]));
+  }
+  // The bound after a roll along the line from square low, `shift` bits long, from the entry of
+  // the wrong squares before it: its ends change their class's count by two, one or none, its
+  // middle its class's by one, with no count taken again.
+  int AfterRoll(const Geometry& g, int at, Stones wrong, int low, int shift) const {
+    const int half = shift / 2;
+    const int wrong_ends = static_cast<int>((wrong >> low & 1) + (wrong >> (low + shift) & 1));
+    const int wrong_middle = static_cast<int>(wrong >> (low + half) & 1);
+    const int i = at + stride_[g.class_of[low]] * (2 - 2 * wrong_ends) +
+                  stride_[g.class_of[low + half]] * (1 - 2 * wrong_middle);
+    return table_[static_cast<std::size_t>(i)];
   }
 
  private:
   int Index(int a, int b, int c, int d) const { return ((d * side_ + c) * side_ + b) * side_ + a; }
 
   int side_;
+  std::array<int, 4> stride_{1, side_, side_* side_, side_* side_* side_};
   std::vector<std::uint8_t> table_;
 };
 
@@ -247,6 +263,14 @@ class Region {
     }
   }
   int Of(Stones s) const { return dist_[Index(s)]; }
+  // A pattern's entry and its count. The entry of a position is the XOR of its squares' entries,
+  // so a roll moves it by the entry of the roll's line.
+  std::uint32_t Index(Stones s) const {
+    std::uint32_t i = 0;
+    for (const Gather& g : gathers_) i |= g.table[s >> (8 * g.byte) & 0xFF];
+    return i;
+  }
+  int At(std::uint32_t index) const { return dist_[index]; }
   // The squares of mask that are not free: no line holds one of them alone in the region.
   static Stones Kept(const Geometry& g, Stones mask) {
     Stones free = 0;
@@ -275,12 +299,6 @@ class Region {
     std::array<std::uint32_t, 256> table{};
   };
   static constexpr std::uint8_t kFar = 0xFF;
-
-  std::uint32_t Index(Stones s) const {
-    std::uint32_t i = 0;
-    for (const Gather& g : gathers_) i |= g.table[s >> (8 * g.byte) & 0xFF];
-    return i;
-  }
 
   std::vector<std::uint8_t> dist_;
   std::vector<Gather> gathers_;
@@ -492,14 +510,76 @@ struct Search::Impl {
   int region_squares = 0;
   bool regions_made = false;
 
+  // What each line's roll does to the regions: the regions whose entry it moves, and by what.
+  // Line k x 64 + i is direction k's line from square i; its regions are
+  // touches[touch_first[line]] up to touches[touch_first[line + 1]].
+  struct Touch {
+    std::uint16_t region;
+    std::uint16_t cut;
+    std::uint32_t toggle;
+  };
+  std::vector<Touch> touches;
+  std::array<std::uint16_t, 4 * 64 + 1> touch_first{};
+  static constexpr std::size_t kMostRegions = 32, kMostCuts = 16;
+
   // The regions are made when first needed: most searches end before.
   void MakeRegions() {
     if (regions_made) return;
     regions_made = true;
     for (const std::vector<Stones>& cut : CutsOf(g, region_squares)) {
+      if (regions.size() + cut.size() > kMostRegions || cut_ends.size() == kMostCuts) break;
       for (Stones mask : cut) regions.emplace_back(g, mask, goal);
       cut_ends.push_back(regions.size());
     }
+    for (int k = 0; k < 4; ++k) {
+      for (int i = 0; i < 64; ++i) {
+        touch_first[k * 64 + i] = static_cast<std::uint16_t>(touches.size());
+        if ((g.directions[k].valid >> i & 1) == 0) continue;
+        const Stones line = g.directions[k].line << i;
+        std::size_t r = 0;
+        for (std::size_t cut = 0; cut < cut_ends.size(); ++cut) {
+          for (; r < cut_ends[cut]; ++r) {
+            const std::uint32_t toggle = regions[r].Index(line);
+            if (toggle != 0)
+              touches.push_back(
+                  Touch{static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(cut), toggle});
+          }
+        }
+      }
+    }
+    touch_first[4 * 64] = static_cast<std::uint16_t>(touches.size());
+  }
+
+  // The regions' entries and counts at one position, and its cuts' sums, so that the bound of
+  // each position one roll away costs only the regions its line touches.
+  struct RegionsAt {
+    std::array<std::uint32_t, kMostRegions> index;
+    std::array<std::uint8_t, kMostRegions> count;
+    std::array<int, kMostCuts> sum;
+  };
+  void Measure(Stones s, RegionsAt& at) const {
+    std::size_t r = 0;
+    for (std::size_t cut = 0; cut < cut_ends.size(); ++cut) {
+      int sum = 0;
+      for (; r < cut_ends[cut]; ++r) {
+        at.index[r] = regions[r].Index(s);
+        at.count[r] = static_cast<std::uint8_t>(regions[r].At(at.index[r]));
+        sum += at.count[r];
+      }
+      at.sum[cut] = sum;
+    }
+  }
+  // The greatest cut sum after the roll along `line`.
+  int CutsAfter(const RegionsAt& at, int line) const {
+    std::array<int, kMostCuts> sum = at.sum;
+    for (int t = touch_first[line]; t < touch_first[line + 1]; ++t) {
+      const Touch& touch = touches[t];
+      sum[touch.cut] +=
+          regions[touch.region].At(at.index[touch.region] ^ touch.toggle) - at.count[touch.region];
+    }
+    int most = 0;
+    for (std::size_t cut = 0; cut < cut_ends.size(); ++cut) most = std::max(most, sum[cut]);
+    return most;
   }
 
   // The run from one start.
@@ -588,9 +668,13 @@ struct Search::Impl {
 
   // The bound of s outside the ball: at least `least`, the class bound, and each built cut's sum.
   int Estimate(Stones s, int least, int enough = 255) const {
+    return Estimate(s, bound.Of(g, s ^ goal), least, enough);
+  }
+  // The same, with the class bound of s known.
+  int Estimate(Stones s, int class_bound, int least, int enough) const {
     const int parity = Parity(s);
     auto even_up = [parity](int b) { return b + ((b & 1) != parity); };
-    int b = std::max(even_up(least), bound.Of(g, s ^ goal));
+    int b = std::max(even_up(least), class_bound);
     if (!halves_done) return b;
     std::size_t at = 0;
     for (std::size_t end : cut_ends) {
@@ -600,6 +684,38 @@ struct Search::Impl {
       b = std::max(b, even_up(sum));
     }
     return b;
+  }
+
+  // Calls f(child, its class bound) for every position one roll away, each bound found from
+  // the counts of s without counting again.
+  template <typename F>
+  void ForEachChildBound(Stones s, F&& f) const {
+    const Stones wrong = s ^ goal;
+    const int at = bound.IndexOf(g, wrong);
+    for (int k = 0; k < 4; ++k) {
+      const Direction& d = g.directions[k];
+      Stones ends = (s ^ (s >> d.shift)) & d.valid;
+      while (ends != 0) {
+        const int i = std::countr_zero(ends);
+        ends &= ends - 1;
+        f(s ^ (d.line << i), bound.AfterRoll(g, at, wrong, i, d.shift), k * 64 + i);
+      }
+    }
+  }
+
+  // The bound of a child of the position that `at` measured, outside the ball: its class
+  // bound, the ball's reach and the cuts' sums after its line's roll.
+  int ChildEstimate(const RegionsAt* at, int parity, int class_bound, int line) const {
+    auto even_up = [parity](int b) { return b + ((b & 1) != parity); };
+    int b = std::max(even_up(std::max(radius + 1, 0)), class_bound);
+    if (at != nullptr) b = std::max(b, even_up(CutsAfter(*at, line)));
+    return b;
+  }
+
+  // The exact distance of s from the ball, or -1 when it is not there; s's class bound tells
+  // when it cannot be (everything the ball holds is at most radius + 1 away).
+  int BallFind(Stones s, int class_bound) const {
+    return class_bound <= radius + 1 ? ball.Find(s) : -1;
   }
 
   // The path from s, which the ball holds, down to the goal.
@@ -709,33 +825,48 @@ struct Search::Impl {
       const BeamNode& node = layer[layer_at];
       const std::uint32_t parent = static_cast<std::uint32_t>(layer_at++);
       const Stones before = depth > 0 ? layers[depth - 1][node.parent].pos : ~node.pos;
-      ForEachChild(g, node.pos, [&](Stones c) {
+      RegionsAt at;
+      if (halves_done) Measure(node.pos, at);
+      const int parity = Parity(node.pos) ^ 1;
+      ForEachChildBound(node.pos, [&](Stones c, int class_bound, int line) {
         if (c == before) return;
-        const int d = ball.Find(c);
-        const std::uint64_t h = static_cast<std::uint64_t>(d >= 0 ? d : Bound(c));
+        const int d = BallFind(c, class_bound);
+        const std::uint64_t h = static_cast<std::uint64_t>(
+            d >= 0 ? d : ChildEstimate(halves_done ? &at : nullptr, parity, class_bound, line));
         candidates.push_back(Candidate{h << 56 | (Mix(c ^ width) >> 8), c, parent});
       });
       return;
     }
-    // The layer is expanded: the best candidates, each position once, make the next one.
-    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-      return a.pos < b.pos || (a.pos == b.pos && a.rank < b.rank);
-    });
-    candidates.erase(
-        std::unique(candidates.begin(), candidates.end(),
-                    [](const Candidate& a, const Candidate& b) { return a.pos == b.pos; }),
-        candidates.end());
-    std::sort(candidates.begin(), candidates.end(),
-              [](const Candidate& a, const Candidate& b) { return a.rank < b.rank; });
-    // A candidate the ball holds finishes a solution; the shortest of them is the pass's.
+    // The layer is expanded. A candidate the ball holds finishes a solution; the shortest of
+    // them is the pass's. Only those with a bound within the ball's reach can be in it.
     int shortest = -1;
     std::size_t through = 0;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
+      if (static_cast<int>(candidates[i].rank >> 56) > radius + 1) continue;
       const int d = ball.Find(candidates[i].pos);
-      if (d >= 0 && (shortest < 0 || d < shortest)) {
+      if (d >= 0 && (shortest < 0 || d < shortest ||
+                     (d == shortest && candidates[i].rank < candidates[through].rank))) {
         shortest = d;
         through = i;
       }
+    }
+    // Else the best candidates, each position once, make the next layer: a position reached
+    // twice is twice among the best, so twice the width is chosen before the repeats go.
+    if (shortest < 0) {
+      auto by_rank = [](const Candidate& a, const Candidate& b) { return a.rank < b.rank; };
+      if (candidates.size() > 2 * width) {
+        std::nth_element(candidates.begin(), candidates.begin() + 2 * width, candidates.end(),
+                         by_rank);
+        candidates.resize(2 * width);
+      }
+      std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return a.pos < b.pos || (a.pos == b.pos && a.rank < b.rank);
+      });
+      candidates.erase(
+          std::unique(candidates.begin(), candidates.end(),
+                      [](const Candidate& a, const Candidate& b) { return a.pos == b.pos; }),
+          candidates.end());
+      std::sort(candidates.begin(), candidates.end(), by_rank);
     }
     const int reach = static_cast<int>(depth) + 1;
     if (shortest >= 0) {
@@ -801,9 +932,14 @@ struct Search::Impl {
     out.clear();
     bool solved = false;
     Stones through = 0;
-    ForEachChild(g, s, [&](Stones c) {
-      if (solved || c == parent) return;
-      const int d = ball.Find(c);
+    const int enough = threshold - depth;  // a child this far off is not searched
+    RegionsAt at;
+    if (halves_done) Measure(s, at);
+    const int parity = Parity(s) ^ 1;
+    ForEachChildBound(s, [&](Stones c, int class_bound, int line) {
+      // The cheap bound first: most children end here, without a look at any table.
+      if (solved || class_bound >= enough || c == parent) return;
+      const int d = BallFind(c, class_bound);
       if (d >= 0) {
         if (depth + 1 + d <= threshold) {
           solved = true;
@@ -811,11 +947,9 @@ struct Search::Impl {
         }
         return;
       }
-      const int enough = threshold - depth;  // a child this far off is not searched
-      int h = 0;
-      const Searched* e = Find(c);
-      if (e != nullptr && e->pass != 0) h = e->bound;
-      if (h < enough) h = std::max(h, Estimate(c, radius + 1, enough));
+      int h = ChildEstimate(halves_done ? &at : nullptr, parity, class_bound, line);
+      if (h >= enough) return;
+      if (const Searched* e = Find(c); e != nullptr && e->pass != 0) h = std::max<int>(h, e->bound);
       if (depth + 1 + h <= threshold) out.push_back(Child{h, c});
     });
     if (solved) {
