@@ -8,7 +8,8 @@
 // the stage numbers 1, 1 + 1637, 1 + 2 x 1637 and so on. Each search is offered the stage's give-up
 // replay first, as the game offers it. Figures in milliseconds of this machine; the first line
 // measures a baseline in the same run (one breadth-first search of the whole 4 x 4 graph) to hold
-// them against.
+// them against. The last column is the share of stages on which a search offered nothing finds
+// a solution within 200 ms no longer than the replay.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
 
   std::printf(
       "size diff  stages  <=10ms  <=100ms   <=1s  <=10s  mean len  mean replay  "
-      "@200ms gap  end gap  worst ms\n");
+      "@200ms gap  end gap  worst ms  alone@200ms\n");
   int failures = 0;
   for (int size : {4, 6, 8}) {
     if (only != 0 && size != only) continue;
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
       int within[4] = {};
       double length_sum = 0, replay_sum = 0, gap200_sum = 0, gap_end_sum = 0, worst = 0;
       int proven_count = 0;
+      int alone_within = 0;  // found alone within 200 ms, no longer than the replay
       for (int i = 0; i < stages; ++i) {
         const Stage stage = MakeStage(size, 1 + 1637 * i, difficulty);
         const auto t0 = Clock::now();
@@ -108,16 +110,25 @@ int main(int argc, char** argv) {
             if (ms <= limits_ms[k]) ++within[k];
         }
         worst = std::max(worst, ms);
+        // The same search with nothing offered: what it finds alone within 200 ms.
+        {
+          const auto u0 = Clock::now();
+          Search alone(size, stage.start, stage.goal);
+          while (!alone.Done() && Ms(Clock::now() - u0) < 200) alone.Step(256);
+          if (alone.Best() >= 0 && alone.Best() <= static_cast<int>(stage.replay.size()))
+            ++alone_within;
+        }
         replay_sum += static_cast<double>(stage.replay.size());
         gap200_sum += gap200;
         gap_end_sum += search.Best() - search.LowerBound();
       }
       auto share = [stages](int n) { return 100.0 * n / stages; };
       std::printf(
-          "%4d %4d  %6d  %5.0f%%  %6.0f%%  %4.0f%%  %4.0f%%  %8.2f  %11.2f  %10.2f  %7.2f  %8.0f\n",
+          "%4d %4d  %6d  %5.0f%%  %6.0f%%  %4.0f%%  %4.0f%%  %8.2f  %11.2f  %10.2f  %7.2f  %8.0f  "
+          "%10.0f%%\n",
           size, difficulty, stages, share(within[0]), share(within[1]), share(within[2]),
           share(within[3]), proven_count > 0 ? length_sum / proven_count : 0.0, replay_sum / stages,
-          gap200_sum / stages, gap_end_sum / stages, worst);
+          gap200_sum / stages, gap_end_sum / stages, worst, share(alone_within));
       std::fflush(stdout);
     }
   }

@@ -404,6 +404,10 @@ class Ball {
     }
   }
   std::size_t Count() const { return count_; }
+  void Clear() {
+    std::fill(dist_.begin(), dist_.end(), kFree);
+    count_ = 0;
+  }
   // Kept half full at most, so that a search for a position not kept ends soon.
   std::size_t Capacity() const { return (mask_ + 1) / 2; }
 
@@ -606,6 +610,7 @@ struct Search::Impl {
     std::uint32_t parent;
   };
   std::vector<Candidate> candidates;
+  std::unique_ptr<Ball> beam_seen;  // allocated when the beam first runs
   static constexpr std::size_t kFirstWidth = 8, kLastWidth = 1 << 14;
 
   // The proof: IDA* with a threshold that grows by two (every distance has the parity of the
@@ -818,6 +823,13 @@ struct Search::Impl {
       layers.push_back({BeamNode{start, 0}});
       layer_at = 0;
       candidates.clear();
+      // The positions of the pass's layers: a layer never goes back to one, so the beam cannot
+      // circle among a few positions of low bound.
+      if (beam_seen == nullptr)
+        beam_seen = std::make_unique<Ball>(searched_slots / 2, false);
+      else
+        beam_seen->Clear();
+      beam_seen->Insert(start, 0);
     }
     const std::size_t depth = layers.size() - 1;
     std::vector<BeamNode>& layer = layers.back();
@@ -829,11 +841,14 @@ struct Search::Impl {
       if (halves_done) Measure(node.pos, at);
       const int parity = Parity(node.pos) ^ 1;
       ForEachChildBound(node.pos, [&](Stones c, int class_bound, int line) {
-        if (c == before) return;
+        if (c == before || beam_seen->Find(c) >= 0) return;
         const int d = BallFind(c, class_bound);
         const std::uint64_t h = static_cast<std::uint64_t>(
             d >= 0 ? d : ChildEstimate(halves_done ? &at : nullptr, parity, class_bound, line));
-        candidates.push_back(Candidate{h << 56 | (Mix(c ^ width) >> 8), c, parent});
+        candidates.push_back(
+            Candidate{h << 56 | static_cast<std::uint64_t>(std::popcount(c ^ goal)) << 48 |
+                          (Mix(c ^ width) >> 16),
+                      c, parent});
       });
       return;
     }
@@ -887,8 +902,10 @@ struct Search::Impl {
       return;
     }
     std::vector<BeamNode> next;
-    for (std::size_t i = 0; i < candidates.size() && next.size() < width; ++i)
+    for (std::size_t i = 0; i < candidates.size() && next.size() < width; ++i) {
       next.push_back(BeamNode{candidates[i].pos, candidates[i].parent});
+      if (beam_seen->Count() < beam_seen->Capacity()) beam_seen->Insert(candidates[i].pos, 0);
+    }
     layers.push_back(std::move(next));
     layer_at = 0;
     candidates.clear();
