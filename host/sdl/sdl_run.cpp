@@ -78,7 +78,6 @@ int RunInWindow(void (*game)(), const WindowOptions& options) {
   const int status = RunRealTime(screen, driver, game, runs);
   // The window goes at once; the sound, the threads and SDL are closed behind it.
   SDL_HideWindow(video.window);
-  window.Settle();
   return status;
 }
 

@@ -13,6 +13,7 @@
 #include "host/core/escape.h"
 #include "host/core/icon.h"
 #include "host/sdl/window_geometry.h"
+#include "host/sdl/x11_errors.h"
 
 namespace morbane {
 namespace {
@@ -141,6 +142,9 @@ bool StartVideo() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
   }
   const char* display = IsSet("DISPLAY") ? std::getenv("DISPLAY") : std::getenv("WAYLAND_DISPLAY");
+  // Before SDL's video starts, so that SDL keeps the handler as the one it goes back to when it
+  // closes its connections to the display, which is when a late wake-up's error arrives.
+  PassOverLateWakeUps();
 #endif
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     if (chosen || display != nullptr)

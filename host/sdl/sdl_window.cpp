@@ -205,12 +205,6 @@ void SdlWindow::RunEnded(int /*status*/, const ScreenModel& screen) {
   WriteFinalText(screen, stdout);
 }
 
-void SdlWindow::Settle() {
-  // No event is taken meanwhile, so that nothing more is asked of the display for the window.
-  constexpr Uint32 kSettleMs = 30;
-  SDL_Delay(kSettleMs);
-}
-
 void SdlWindow::Show(const std::vector<Rgb>& picture, const ScreenRect& shown, bool again) {
   ScreenRect changed = reupload_ ? kWholeScreen : shown;
   redraw_ = redraw_ || again;

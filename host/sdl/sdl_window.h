@@ -38,12 +38,6 @@ class SdlWindow final : public RealTimePlatform {
   double ShortestSleepMs() override;
   void RunEnded(int status, const ScreenModel& screen) override;
 
-  // Before the window is closed: gives the display time to answer what SDL asked of it for the
-  // window. SDL wakes its own wait for events through a second connection to the display, and
-  // a wake-up that reaches the display after the window is gone is an error that Xlib ends the
-  // program for, with status 1.
-  void Settle();
-
  private:
   void Translate(const SDL_Event& event, std::vector<PlatformEvent>& events);
   std::optional<PicturePoint> PointerPoint(const SDL_MouseButtonEvent& button);
