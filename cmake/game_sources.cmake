@@ -14,6 +14,7 @@ set(MORBANE_GAME_SOURCES
   puzzle/stage.cpp
   play/help.cpp
   play/history.cpp
+  play/hint.cpp
   play/turn.cpp
   solver/solver.cpp
   screen/frame.cpp
@@ -41,6 +42,7 @@ endif()
 # start and the summary of a run.
 set(MORBANE_CORE_SOURCES
   host/run.cpp
+  host/core/advisor.cpp
   host/core/escape.cpp
   host/core/final_screen.cpp
   host/core/final_text.cpp

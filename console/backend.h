@@ -16,6 +16,7 @@ struct RunCut {
 };
 
 class ScreenModel;
+class Advisor;
 
 // A pixel of the 640 x 400 picture.
 struct PicturePoint {
@@ -75,6 +76,9 @@ class Backend {
 
   // The program has ended with `status`; the final screen is in the model.
   virtual void ProgramEnded(int status) = 0;
+
+  // The host's solver of the stage in play (console/advisor.h), or none.
+  virtual Advisor* StageAdvisor() { return nullptr; }
 };
 
 }  // namespace morbane

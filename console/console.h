@@ -107,6 +107,9 @@ class Console final : private InputSink {
   // The time of day as hh:mm:ss, rounded to the nearest second.
   std::string ClockText();
 
+  // The host's solver of the stage in play, or none; asking costs no step.
+  Advisor* StageAdvisor() { return backend_.StageAdvisor(); }
+
   // The STOP trap.
   void SetStopHandler(StopHandler handler);
   void StopTrapOn();

@@ -26,6 +26,7 @@ struct RunOutcome {
   RunRecord::Ending StageEnding = RunRecord::Ending::kNone;
   int Rolls = 0;
   int Undos = 0;
+  int Hints = 0;
   std::string StartClock;  // hh:mm:ss; empty before play
 
   // The run ended on the farewell, which waits for a key: the stage was solved or given up.

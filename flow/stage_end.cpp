@@ -7,6 +7,7 @@
 #include "flow/run_record.h"
 #include "flow/setup.h"
 #include "flow/texts.h"
+#include "play/hint.h"
 #include "puzzle/board.h"
 #include "puzzle/roll.h"
 #include "puzzle/stage.h"
@@ -17,6 +18,7 @@ namespace morbane {
 void GiveUp() {
   Console& con = Con();
   Record.StageEnding = RunRecord::Ending::kGivenUp;
+  AdvisorStageEnded();
   // Back to the start position, every square of the active square redrawn.
   ShowStartPosition();
   con.SoundBell();
@@ -55,6 +57,7 @@ void GiveUp() {
 void StageEnd() {
   Console& con = Con();
   Record.StageEnding = RunRecord::Ending::kSolved;
+  AdvisorStageEnded();
   ClearMessageArea();
   con.PlaceCursor(5, 33);
   con.PrintText(Text(kCompleteMessage), true);

@@ -31,6 +31,7 @@ RunOutcome OutcomeOfRun() {
   outcome.StageEnding = Record.StageEnding;
   outcome.Rolls = History.Tally.Rolls;
   outcome.Undos = History.Tally.Undos;
+  outcome.Hints = History.Tally.Hints;
   outcome.StartClock = Record.StartClock;
   return outcome;
 }

@@ -116,4 +116,11 @@ void RestartStage() {
   MakeStep(History.Done.back());
 }
 
+std::vector<BackRoll> RollsBackToStart() {
+  std::vector<BackRoll> back;
+  for (auto step = History.Done.rbegin(); step != History.Done.rend() && !step->Restart; ++step)
+    back.push_back({step->X + 2 * step->DX, step->Y + 2 * step->DY, -step->DX, -step->DY});
+  return back;
+}
+
 }  // namespace morbane

@@ -15,6 +15,7 @@ struct PlayTally {
   int Undos = 0;     // steps taken back with u
   int Redos = 0;     // steps given again with r
   int Restarts = 0;  // start positions put back with R
+  int Hints = 0;     // hints shown with ?
 };
 
 // One step the player can take back: a roll, or the start position put back.
@@ -49,5 +50,11 @@ void RedoStep();
 // R: puts the start position back in one step that u takes back, and runs the completion test.
 // Nothing happens when the board is the start position already.
 void RestartStage();
+// The rolls that take the board back to the start position, as undo would, the first first:
+// (x, y) the square a stone rolls from and (dx, dy) its direction, for each.
+struct BackRoll {
+  int X = 0, Y = 0, DX = 0, DY = 0;
+};
+std::vector<BackRoll> RollsBackToStart();
 
 }  // namespace morbane

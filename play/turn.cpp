@@ -8,6 +8,7 @@
 #include "flow/stage_end.h"
 #include "flow/texts.h"
 #include "play/help.h"
+#include "play/hint.h"
 #include "play/history.h"
 #include "puzzle/board.h"
 #include "puzzle/goal.h"
@@ -40,8 +41,11 @@ void ShowClockLine() {
 // Cursor mode, until Space on a stone starts a pick.
 void CursorMode() {
   Console& con = Con();
+  TellAdvisor();
+  std::string carried;  // the key that ended a hint early, read as if read here
   for (;;) {
-    G.KeyText = con.PollKey();
+    G.KeyText = carried.empty() ? con.PollKey() : std::move(carried);
+    carried.clear();
     if (G.KeyText == " ") {
       if (G.Board[G.CursorX][G.CursorY] == kStone) return;
       continue;  // nothing happens, not even the clock
@@ -68,6 +72,11 @@ void CursorMode() {
     if (G.KeyText == "u" || G.KeyText == "\x1a") UndoStep();
     if (G.KeyText == "r" || G.KeyText == "\x19") RedoStep();
     if (G.KeyText == "R") RestartStage();
+    if (G.KeyText == "u" || G.KeyText == "\x1a" || G.KeyText == "r" || G.KeyText == "\x19" ||
+        G.KeyText == "R")
+      TellAdvisor();
+    // The hint: a key that means nothing else here.
+    if (G.KeyText == "?") carried = ShowHint();
     if (G.KeyText == "\x1b") ShowHelp();
     G.KeyValue = TextValue(G.KeyText);
     if (std::fmod(std::nearbyint(G.KeyValue), 2.0f) != 0 || G.KeyValue < 2 || G.KeyValue > 8)

@@ -15,6 +15,7 @@ class ForwardingBackend : public Backend {
   double SecondsOfDay() override { return inner_.SecondsOfDay(); }
   void Bell() override { inner_.Bell(); }
   void ProgramEnded(int status) override { inner_.ProgramEnded(status); }
+  Advisor* StageAdvisor() override { return inner_.StageAdvisor(); }
 
  protected:
   Backend& inner_;

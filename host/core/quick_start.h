@@ -67,6 +67,7 @@ class QuickStartBackend final : public Backend {
   double SecondsOfDay() override { return inner_.SecondsOfDay(); }
   void Bell() override { inner_.Bell(); }
   void ProgramEnded(int status) override { inner_.ProgramEnded(status); }
+  Advisor* StageAdvisor() override { return inner_.StageAdvisor(); }
 
   bool Done() const { return keys_.Done(); }
 

@@ -11,6 +11,11 @@
 namespace morbane {
 namespace {
 
+// The solver's work in the idle time of play: slices of this long, of chunks of this many nodes
+// (a node of an 8 x 8 search takes some 15 microseconds).
+constexpr double kSolverSliceMs = 4;
+constexpr std::uint64_t kSolverChunkNodes = 16;
+
 // A signal to end lets the game's forced quit run this long before the run is cut short.
 constexpr double kEndingGraceMs = 500;
 
@@ -26,7 +31,8 @@ RealTimeDriver::RealTimeDriver(ScreenModel& screen, RealTimePlatform& platform)
       platform_(platform),
       pacer_(platform.ShortestSleepMs()),
       cadence_(platform.FrameMs()),
-      pixels_(kScreenWidth * kScreenHeight, 0) {}
+      pixels_(kScreenWidth * kScreenHeight, 0),
+      solver_(StageSolver::Background(platform.SmallMemory())) {}
 
 void RealTimeDriver::SetOverlay(std::function<void(std::vector<Rgb>&)> overlay) {
   overlay_ = std::move(overlay);
@@ -45,6 +51,7 @@ void RealTimeDriver::StartRun(RunSource* source, bool flush_keys) {
   source_ = source;
   source_shows_ = source == nullptr || source->Shows();
   clock_offset_ = 0;
+  solver_.Forget();
   if (flush_keys) {
     // Keys typed before the run began do not reach it.
     events_.clear();
@@ -121,8 +128,13 @@ void RealTimeDriver::Spend(double ms, InputSink& sink, bool idle) {
     PresentIfDue();
     if (!delivered) {
       // A millisecond past the tick, since the time of day and the steady clock drift apart.
-      Drain(sink, MillisUntilClockTicks(GameClock()) + 1);
-      PresentIfDue();
+      // The solver's work on the stage in play takes what it can of the sleep.
+      const double until = platform_.NowMs() + MillisUntilClockTicks(GameClock()) + 1;
+      if (!SolveWhileIdle(sink, until)) {
+        const double left = until - platform_.NowMs();
+        if (left > 0) Drain(sink, left);
+        PresentIfDue();
+      }
     }
   } else {
     // A key ends the sleep so that the game sees it at once; the schedule makes up for it.
@@ -136,6 +148,22 @@ void RealTimeDriver::Spend(double ms, InputSink& sink, bool idle) {
     }
   }
   for (RunObserver* observer : observers_) observer->SpendEnds();
+}
+
+bool RealTimeDriver::SolveWhileIdle(InputSink& sink, double until_ms) {
+  while (solver_.HasWork()) {
+    // A slice of a few milliseconds, then the platform's events: a key waits no longer than
+    // that, and the page's thread goes back to the browser between slices.
+    const double now = platform_.NowMs();
+    if (now >= until_ms) return false;
+    const double slice_end = std::min(until_ms, now + kSolverSliceMs);
+    do solver_.Work(kSolverChunkNodes);
+    while (solver_.HasWork() && platform_.NowMs() < slice_end);
+    const bool delivered = Drain(sink, 1);
+    PresentIfDue();
+    if (delivered) return true;
+  }
+  return false;
 }
 
 double RealTimeDriver::SecondsOfDay() {
@@ -343,7 +371,7 @@ void RealTimeDriver::CallIn() {
   for (RunObserver* observer : observers_) observer->CalledIn();
   if (answer_owed_) cadence_.KeyDelivered();
   answer_owed_ = false;
-  if (title_) ShowTitle(false);
+  ShowTitle(false);
 }
 
 bool RealTimeDriver::Dirty() const {

@@ -22,6 +22,7 @@
 
 #include "console/backend.h"
 #include "console/screen_model.h"
+#include "host/core/advisor.h"
 #include "host/core/keys.h"
 #include "host/core/pacer.h"
 #include "host/core/present.h"
@@ -82,6 +83,8 @@ class RealTimePlatform {
   virtual double ShortestSleepMs() { return FrameMs(); }
   // The run has ended with `status`; its final screen, `screen`, is shown.
   virtual void RunEnded(int /*status*/, const ScreenModel& /*screen*/) {}
+  // The platform keeps little memory (the page): the solver keeps its small tables.
+  virtual bool SmallMemory() { return false; }
 };
 
 // What the player chose on the final screen.
@@ -98,6 +101,7 @@ class RealTimeDriver final : public Backend {
   double SecondsOfDay() override;
   void Bell() override;
   void ProgramEnded(int status) override;
+  Advisor* StageAdvisor() override { return &solver_; }
 
   // A new run: its source (nullptr: the player alone), and nothing of the last run's picture,
   // keys or requests kept; `flush_keys`: keys typed before it do not reach it. The observers
@@ -127,6 +131,9 @@ class RealTimeDriver final : public Backend {
   double SummaryClock();
   // Saves what is shown into the pictures folder (F12, Print Screen), and tells the observers.
   void SaveScreen();
+  // The solver of the stage in play, which works in the idle time of play; the title in play
+  // shows the stage, the rolls and the par.
+  StageSolver& Solver() { return solver_; }
 
  private:
   // What an event of the platform asks of the driver: nothing more, input for the game, or a
@@ -149,6 +156,7 @@ class RealTimeDriver final : public Backend {
   void Present();
   bool Dirty() const;
   void ShowTitle(bool farewell);
+  bool SolveWhileIdle(InputSink& sink, double until_ms);
 
   ScreenModel* screen_;
   RealTimePlatform& platform_;
@@ -174,6 +182,7 @@ class RealTimeDriver final : public Backend {
   bool source_shows_ = true;
   double clock_offset_ = 0;  // the game's clock against the platform's, after a source's clock
   std::vector<RunObserver*> observers_;
+  StageSolver solver_;
 };
 
 }  // namespace morbane

@@ -22,7 +22,9 @@ int RunRealTime(ScreenModel& screen, RealTimeDriver& driver, void (*game)(),
     const bool new_run = driver.NewRunAsked();
     const RunOutcome outcome = OutcomeOfRun();
     const std::string summary =
-        SummaryLine(FactsOfRun(outcome, status, new_run, driver.SummaryClock())) + "\n";
+        SummaryLine(FactsOfRun(outcome, status, new_run, driver.SummaryClock(),
+                               driver.Solver().Par())) +
+        "\n";
     std::fwrite(summary.data(), 1, summary.size(), runs.summary);
     std::fflush(runs.summary);
     driver.ClearObservers();

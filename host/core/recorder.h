@@ -155,6 +155,7 @@ class RecordingBackend final : public Backend {
   double SecondsOfDay() override { return recorder_.ClockRead(inner_.SecondsOfDay()); }
   void Bell() override { inner_.Bell(); }
   void ProgramEnded(int status) override;
+  Advisor* StageAdvisor() override { return inner_.StageAdvisor(); }
 
   // A picture of the screen as it is now has been saved under `name`.
   void NoteScreenSaved(const std::string& name) { recorder_.ScreenSaved(name); }

@@ -38,12 +38,20 @@ const char* EndingText(RunFacts::Ending ending) {
 
 }  // namespace
 
+std::string StageLabelOf(float stage_number, int board_size, float difficulty) {
+  const std::string stage = Utf8FromSjis(FormatFields(
+      Sjis("#####ｰ#ｰ#"), {stage_number, static_cast<float>(board_size), difficulty}));
+  return stage.substr(stage.find_first_not_of(' '));
+}
+
 std::string SummaryLine(const RunFacts& facts) {
   if (facts.start_clock.empty())
     return std::string("No stage played: ") + EndingText(facts.ending) + " before play";
   std::string line =
       "Stage " + facts.stage + ": " + EndingText(facts.ending) + ", " + Count(facts.rolls, "roll");
+  line += ParText(facts.par);
   if (facts.undos) line += ", " + Count(*facts.undos, "undo");
+  if (facts.hints) line += ", " + Count(*facts.hints, "hint");
   // A run that goes past midnight is still counted forwards.
   const int took =
       ((SecondsOf(facts.end_clock) - SecondsOf(facts.start_clock)) % 86400 + 86400) % 86400;
@@ -52,14 +60,12 @@ std::string SummaryLine(const RunFacts& facts) {
   return line + ", " + time + " from START to the end";
 }
 
-RunFacts FactsOfRun(const RunOutcome& outcome, int status, bool new_run,
-                    double end_seconds_of_day) {
+RunFacts FactsOfRun(const RunOutcome& outcome, int status, bool new_run, double end_seconds_of_day,
+                    std::optional<ParOfStage> par) {
   RunFacts facts;
   if (outcome.Played) {
-    std::string stage = Utf8FromSjis(FormatFields(
-        Sjis("#####ｰ#ｰ#"),
-        {outcome.StageNumber, static_cast<float>(outcome.BoardSize), outcome.Difficulty}));
-    facts.stage = stage.substr(stage.find_first_not_of(' '));
+    facts.stage = StageLabelOf(outcome.StageNumber, outcome.BoardSize, outcome.Difficulty);
+    facts.par = par;
   }
   using Ending = RunRecord::Ending;
   if (status != 0 && !new_run)
@@ -74,6 +80,7 @@ RunFacts FactsOfRun(const RunOutcome& outcome, int status, bool new_run,
     facts.ending = RunFacts::Ending::kStopped;
   facts.rolls = outcome.Rolls;
   facts.undos = outcome.Undos;
+  facts.hints = outcome.Hints;
   facts.start_clock = outcome.StartClock;
   facts.end_clock = FormatClock(end_seconds_of_day);
   return facts;

@@ -13,6 +13,7 @@
 
 #include "console/backend.h"
 #include "console/screen_model.h"
+#include "host/core/advisor.h"
 #include "host/core/clear_view.h"
 #include "host/options.h"
 #include "host/script/script.h"
@@ -46,6 +47,9 @@ class HeadlessBackend final : public Backend {
   double SecondsOfDay() override;
   void Bell() override {}
   void ProgramEnded(int /*status*/) override {}
+  // Every answer at once, in a fixed budget: every run of a script is the same.
+  Advisor* StageAdvisor() override { return &solver_; }
+  StageSolver& Solver() { return solver_; }
 
   double VirtualMs() const { return player_.VirtualMs(); }
   // How many script events have been carried out, and how many idle reads are still pending.
@@ -67,6 +71,7 @@ class HeadlessBackend final : public Backend {
   ScriptPlayer player_;
   ClearView* view_;
   bool output_failed_ = false;
+  StageSolver solver_{StageSolver::Synchronous()};
 };
 
 // Writes the screen as the player sees it to a PNG file (in the clear view when `view` is

@@ -1,0 +1,202 @@
+// The solver of the stage in play as the host runs it.
+#include "host/core/advisor.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "host/core/run_summary.h"
+
+namespace morbane {
+namespace {
+
+std::vector<solver::Roll> SolverRolls(const std::vector<AdvisedRoll>& rolls) {
+  std::vector<solver::Roll> out;
+  out.reserve(rolls.size());
+  for (const AdvisedRoll& r : rolls) out.push_back({r.x, r.y, r.dx, r.dy});
+  return out;
+}
+
+// A search whose start is `position` is asked for an answer at once: a little work, where it
+// has nothing at all yet.
+constexpr std::uint64_t kFirstAnswerNodes = 2000;
+
+}  // namespace
+
+StageSolver::Settings StageSolver::Synchronous() {
+  Settings settings;
+  settings.answer_nodes = 20'000;
+  return settings;
+}
+
+StageSolver::Settings StageSolver::Background(bool small) {
+  Settings settings;
+  if (small) settings.limits = solver::Limits::Small();
+  return settings;
+}
+
+StageSolver::StageSolver(Settings settings) : settings_(settings) {}
+StageSolver::~StageSolver() = default;
+
+void StageSolver::Forget() {
+  size_ = 0;
+  start_ = goal_ = now_ = 0;
+  label_.clear();
+  rolls_ = 0;
+  ended_ = false;
+  replay_.clear();
+  back_to_start_.clear();
+  par_search_.reset();
+  par_.reset();
+  par_path_.clear();
+  par_rolls_.clear();
+  par_done_ = false;
+  par_nodes_ = 0;
+  here_search_.reset();
+  here_at_ = 0;
+  here_nodes_ = 0;
+  turn_ = false;
+}
+
+void StageSolver::Tell(const StageInPlay& stage) {
+  const solver::Stones start = solver::StonesOf(*stage.start, stage.board_size);
+  const solver::Stones goal = solver::StonesOf(*stage.goal, stage.board_size);
+  if (label_.empty() || stage.board_size != size_ || start != start_ || goal != goal_) {
+    Forget();
+    size_ = stage.board_size;
+    start_ = start;
+    goal_ = goal;
+    label_ = StageLabelOf(stage.stage_number, stage.board_size, stage.difficulty);
+    replay_ = SolverRolls(stage.replay);
+  }
+  rolls_ = stage.rolls;
+  now_ = solver::StonesOf(*stage.board, stage.board_size);
+  back_to_start_ = SolverRolls(stage.back_to_start);
+}
+
+void StageSolver::StageEnded() {
+  ended_ = true;
+}
+
+void StageSolver::MakeParSearch() {
+  if (par_search_ || par_done_) return;
+  par_search_ = std::make_unique<solver::Search>(size_, start_, goal_, settings_.limits);
+  par_search_->Offer(replay_);
+}
+
+std::optional<int> StageSolver::OnParPath(solver::Stones position) const {
+  const auto at = std::find(par_path_.begin(), par_path_.end(), position);
+  if (at == par_path_.end()) return std::nullopt;
+  return static_cast<int>(at - par_path_.begin());
+}
+
+std::optional<ParOfStage> StageSolver::Par() {
+  if (label_.empty()) return std::nullopt;
+  if (settings_.answer_nodes > 0 && !par_done_) Work(0);
+  return par_;
+}
+
+bool StageSolver::HereWork() const {
+  // Off the start, and off its proven solution, whose rest is a shortest one.
+  if (ended_ || now_ == goal_ || now_ == start_ || (par_ && par_->proven && OnParPath(now_)))
+    return false;
+  return !(here_search_ && here_at_ == now_ &&
+           (here_search_->Done() || here_nodes_ >= settings_.work_cap));
+}
+
+bool StageSolver::HasWork() const {
+  return InPlay() && now_ != goal_ && (!par_done_ || HereWork());
+}
+
+void StageSolver::Work(std::uint64_t nodes) {
+  if (label_.empty()) return;
+  // The par's search, or the board's: turn about where both have work.
+  const bool par_work = !par_done_;
+  const bool here_work = HereWork();
+  const bool par_turn = par_work && (!here_work || (turn_ = !turn_));
+  if (par_turn) {
+    MakeParSearch();
+    const std::uint64_t budget =
+        settings_.answer_nodes > 0
+            ? settings_.answer_nodes
+            : std::min(nodes, settings_.work_cap - std::min(settings_.work_cap, par_nodes_));
+    const bool done = par_search_->Step(budget);
+    par_nodes_ += budget;
+    if (par_search_->Best() >= 0) {
+      par_ = ParOfStage{par_search_->Best(), par_search_->Proven()};
+      if (par_rolls_ != par_search_->BestSolution()) {
+        par_rolls_ = par_search_->BestSolution();
+        par_path_.assign(1, start_);
+        for (const solver::Roll& r : par_rolls_)
+          par_path_.push_back(solver::Apply(size_, par_path_.back(), r));
+      }
+    }
+    // What the search found stays; its tables go.
+    if (done || settings_.answer_nodes > 0 || par_nodes_ >= settings_.work_cap) {
+      par_done_ = true;
+      par_search_.reset();
+    }
+    return;
+  }
+  if (!here_work) return;
+  solver::Search* search = SearchForNow();
+  const std::uint64_t budget =
+      std::min(nodes, settings_.work_cap - std::min(settings_.work_cap, here_nodes_));
+  search->Step(budget);
+  here_nodes_ += budget;
+}
+
+solver::Search* StageSolver::SearchForNow() {
+  if (!here_search_) {
+    here_search_ = std::make_unique<solver::Search>(size_, now_, goal_, settings_.limits);
+  } else if (here_at_ != now_) {
+    here_search_->Restart(now_);
+  } else {
+    return here_search_.get();
+  }
+  here_at_ = now_;
+  here_nodes_ = 0;
+  // What is known already: the rest of the start's best solution, or back to the start and on.
+  if (const std::optional<int> k = OnParPath(now_))
+    here_search_->Offer(std::vector<solver::Roll>(par_rolls_.begin() + *k, par_rolls_.end()));
+  std::vector<solver::Roll> known = back_to_start_;
+  known.insert(known.end(), par_rolls_.empty() ? replay_.begin() : par_rolls_.begin(),
+               par_rolls_.empty() ? replay_.end() : par_rolls_.end());
+  here_search_->Offer(known);
+  return here_search_.get();
+}
+
+std::optional<AdvisedRoll> StageSolver::NextRoll() {
+  if (label_.empty() || now_ == goal_) return std::nullopt;
+  std::optional<solver::Roll> roll;
+  if (now_ == start_) {
+    // The par's own search: its answer at once where it has nothing yet (headless: its budget).
+    if (!par_done_ && (settings_.answer_nodes > 0 || !par_)) Work(kFirstAnswerNodes);
+    if (!par_rolls_.empty()) roll = par_rolls_.front();
+  } else if (const std::optional<int> k = OnParPath(now_); k && par_ && par_->proven) {
+    roll = par_rolls_[*k];
+  } else {
+    solver::Search* search = SearchForNow();
+    if (settings_.answer_nodes > 0) {
+      search->Step(settings_.answer_nodes);
+    } else if (search->Best() < 0) {
+      search->Step(kFirstAnswerNodes);
+    }
+    roll = search->NextRoll();
+  }
+  if (!roll) return std::nullopt;
+  return AdvisedRoll{roll->x, roll->y, roll->dx, roll->dy};
+}
+
+std::string ParText(const std::optional<ParOfStage>& par) {
+  if (!par) return "";
+  return std::string(" (par ") + (par->proven ? "" : "≤ ") + std::to_string(par->rolls) + ")";
+}
+
+std::optional<std::string> PlayTitle(StageSolver& solver) {
+  if (solver.StageLabel().empty()) return std::nullopt;
+  const int rolls = solver.Rolls();
+  return "MORBANE - Stage " + solver.StageLabel() + ": " + std::to_string(rolls) +
+         (rolls == 1 ? " roll" : " rolls") + ParText(solver.Par());
+}
+
+}  // namespace morbane
