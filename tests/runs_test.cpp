@@ -205,5 +205,47 @@ TEST(RunsTest, SummaryLineTellsTheStageTheEndingTheRollsAndTheTime) {
   for (const Case& c : cases) EXPECT_EQ(SummaryLine(c.facts), c.line);
 }
 
+TEST(RunsTest, SummaryLineTellsTheParAndTheHintsWhereTheyAreKnown) {
+  using Ending = RunFacts::Ending;
+  struct Case {
+    RunFacts facts;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {{"983ｰ6ｰ3", Ending::kSolved, 9, 2, "12:00:00", "12:03:12", ParOfStage{6, true}, 1},
+       "Stage 983ｰ6ｰ3: solved, 9 rolls (par 6), 2 undos, 1 hint, 0:03:12 from START to the end"},
+      {{"2024ｰ4ｰ1", Ending::kSolved, 2, 0, "12:00:00", "12:00:05", ParOfStage{2, true}, 2},
+       "Stage 2024ｰ4ｰ1: solved, 2 rolls (par 2), 0 undos, 2 hints, 0:00:05 from START to the end"},
+      // While only a best-found solution is known the par is its length at most.
+      {{"7ｰ8ｰ5", Ending::kGivenUp, 1, 0, "10:00:00", "10:01:00", ParOfStage{23, false}, 0},
+       "Stage 7ｰ8ｰ5: given up, 1 roll (par ≤ 23), 0 undos, 0 hints, 0:01:00 from START to the "
+       "end"},
+      // No par known: the rolls stand alone; no hints counted: none told (the next case).
+      {{"1ｰ4ｰ1", Ending::kStopped, 0, 0, "10:00:00", "10:00:01", std::nullopt, 3},
+       "Stage 1ｰ4ｰ1: stopped, 0 rolls, 0 undos, 3 hints, 0:00:01 from START to the end"},
+      {{"1ｰ4ｰ1", Ending::kNewRun, 4, 1, "10:00:00", "10:00:01", ParOfStage{2, true}},
+       "Stage 1ｰ4ｰ1: left for a new run, 4 rolls (par 2), 1 undo, 0:00:01 from START to the end"},
+      {{"", Ending::kStopped, 0, 0, "", "10:00:00", ParOfStage{2, true}, 1},
+       "No stage played: stopped before play"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SummaryLine(c.facts), c.line);
+  // The facts of a run: the par only where the stage was played, the hints as counted.
+  RunOutcome outcome;
+  outcome.Played = true;
+  outcome.StageNumber = 983;
+  outcome.BoardSize = 6;
+  outcome.Difficulty = 3;
+  outcome.StageEnding = RunRecord::Ending::kSolved;
+  outcome.Rolls = 9;
+  outcome.Undos = 2;
+  outcome.Hints = 1;
+  outcome.StartClock = "12:00:00";
+  EXPECT_EQ(SummaryLine(FactsOfRun(outcome, 0, false, 12 * 3600 + 192, ParOfStage{6, true})),
+            cases[0].line);
+  outcome.Played = false;
+  outcome.StartClock.clear();
+  EXPECT_FALSE(FactsOfRun(outcome, 0, false, 0, ParOfStage{6, true}).par);
+}
+
 }  // namespace
 }  // namespace morbane

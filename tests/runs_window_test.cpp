@@ -171,7 +171,7 @@ TEST(RunsWindowTest, RecordedRunIsShownAgainByTheDriverScreenForScreen) {
   const std::vector<std::string> out = Lines(window.Game().Output());
   ASSERT_EQ(out.size(), 3u) << window.Game().Output();
   EXPECT_EQ(out[0], "お疲れ様でした。また遊んでください。");
-  EXPECT_EQ(out[2].rfind("Stage 1ｰ4ｰ1: given up, 2 rolls, 0 undos, 0:00:", 0), 0u) << out[2];
+  EXPECT_EQ(out[2].rfind("Stage 1ｰ4ｰ1: given up, 2 rolls (par 2), 0 undos, 0 hints, 0:00:", 0), 0u) << out[2];
 
   // The script, each picture noted where it was taken, played by the driver.
   const std::string recorded = child::ReadFile(window.Dir() / "run.txt");
@@ -255,10 +255,10 @@ TEST(RunsWindowTest, NewRunFromPlayFromTheHelpAndFromTheFarewell) {
     if (line.rfind("Stage ", 0) == 0 || line.rfind("No stage", 0) == 0)
       summaries.push_back(line.substr(0, line.find(", 0:")));
   const std::vector<std::string> expected_summaries = {
-      "Stage 1ｰ4ｰ1: left for a new run, 1 roll, 0 undos",
-      "Stage 1ｰ4ｰ1: left for a new run, 0 rolls, 0 undos",
-      "Stage 1ｰ4ｰ1: solved, 2 rolls, 0 undos",
-      "Stage 1ｰ4ｰ1: left for a new run, 0 rolls, 0 undos",
+      "Stage 1ｰ4ｰ1: left for a new run, 1 roll (par 2), 0 undos, 0 hints",
+      "Stage 1ｰ4ｰ1: left for a new run, 0 rolls (par 2), 0 undos, 0 hints",
+      "Stage 1ｰ4ｰ1: solved, 2 rolls (par 2), 0 undos, 0 hints",
+      "Stage 1ｰ4ｰ1: left for a new run, 0 rolls (par 2), 0 undos, 0 hints",
       "No stage played: stopped before play",
   };
   EXPECT_EQ(summaries, expected_summaries) << window.Game().Output();
@@ -295,7 +295,7 @@ TEST(RunsWindowTest, ReplayPlaysAtItsPaceIgnoresThePlayerThenHandsOver) {
   EXPECT_EQ(*status, 0) << window.Game().Errors();
   const std::vector<std::string> out = Lines(window.Game().Output());
   ASSERT_EQ(out.size(), 3u) << window.Game().Output();
-  EXPECT_EQ(out[2].rfind("Stage 1ｰ4ｰ1: solved, 2 rolls, 0 undos, ", 0), 0u) << out[2];
+  EXPECT_EQ(out[2].rfind("Stage 1ｰ4ｰ1: solved, 2 rolls (par 2), 0 undos, 0 hints, ", 0), 0u) << out[2];
 }
 
 }  // namespace

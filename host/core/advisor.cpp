@@ -19,6 +19,8 @@ std::vector<solver::Roll> SolverRolls(const std::vector<AdvisedRoll>& rolls) {
 // A search whose start is `position` is asked for an answer at once: a little work, where it
 // has nothing at all yet.
 constexpr std::uint64_t kFirstAnswerNodes = 2000;
+// The par at the run's end is worked on for at most this many nodes more.
+constexpr std::uint64_t kFinalParNodes = 20'000;
 
 }  // namespace
 
@@ -91,7 +93,7 @@ std::optional<int> StageSolver::OnParPath(solver::Stones position) const {
 
 std::optional<ParOfStage> StageSolver::Par() {
   if (label_.empty()) return std::nullopt;
-  if (settings_.answer_nodes > 0 && !par_done_) Work(0);
+  if (settings_.answer_nodes > 0) StepPar(settings_.answer_nodes);
   return par_;
 }
 
@@ -114,27 +116,7 @@ void StageSolver::Work(std::uint64_t nodes) {
   const bool here_work = HereWork();
   const bool par_turn = par_work && (!here_work || (turn_ = !turn_));
   if (par_turn) {
-    MakeParSearch();
-    const std::uint64_t budget =
-        settings_.answer_nodes > 0
-            ? settings_.answer_nodes
-            : std::min(nodes, settings_.work_cap - std::min(settings_.work_cap, par_nodes_));
-    const bool done = par_search_->Step(budget);
-    par_nodes_ += budget;
-    if (par_search_->Best() >= 0) {
-      par_ = ParOfStage{par_search_->Best(), par_search_->Proven()};
-      if (par_rolls_ != par_search_->BestSolution()) {
-        par_rolls_ = par_search_->BestSolution();
-        par_path_.assign(1, start_);
-        for (const solver::Roll& r : par_rolls_)
-          par_path_.push_back(solver::Apply(size_, par_path_.back(), r));
-      }
-    }
-    // What the search found stays; its tables go.
-    if (done || settings_.answer_nodes > 0 || par_nodes_ >= settings_.work_cap) {
-      par_done_ = true;
-      par_search_.reset();
-    }
+    StepPar(settings_.answer_nodes > 0 ? settings_.answer_nodes : nodes);
     return;
   }
   if (!here_work) return;
@@ -143,6 +125,38 @@ void StageSolver::Work(std::uint64_t nodes) {
       std::min(nodes, settings_.work_cap - std::min(settings_.work_cap, here_nodes_));
   search->Step(budget);
   here_nodes_ += budget;
+}
+
+void StageSolver::StepPar(std::uint64_t nodes) {
+  if (par_done_) return;
+  MakeParSearch();
+  const std::uint64_t budget =
+      settings_.answer_nodes > 0
+          ? nodes
+          : std::min(nodes, settings_.work_cap - std::min(settings_.work_cap, par_nodes_));
+  const bool done = par_search_->Step(budget);
+  par_nodes_ += budget;
+  if (par_search_->Best() >= 0) {
+    par_ = ParOfStage{par_search_->Best(), par_search_->Proven()};
+    if (par_rolls_ != par_search_->BestSolution()) {
+      par_rolls_ = par_search_->BestSolution();
+      par_path_.assign(1, start_);
+      for (const solver::Roll& r : par_rolls_)
+        par_path_.push_back(solver::Apply(size_, par_path_.back(), r));
+    }
+  }
+  // What the search found stays; its tables go.
+  if (done || settings_.answer_nodes > 0 || par_nodes_ >= settings_.work_cap) {
+    par_done_ = true;
+    par_search_.reset();
+  }
+}
+
+std::optional<ParOfStage> StageSolver::FinalPar() {
+  if (label_.empty()) return std::nullopt;
+  // What the idle time did not find (a replay gives it none) gets a budget of its own.
+  if (!par_done_) StepPar(kFinalParNodes);
+  return par_;
 }
 
 solver::Search* StageSolver::SearchForNow() {
@@ -170,7 +184,10 @@ std::optional<AdvisedRoll> StageSolver::NextRoll() {
   std::optional<solver::Roll> roll;
   if (now_ == start_) {
     // The par's own search: its answer at once where it has nothing yet (headless: its budget).
-    if (!par_done_ && (settings_.answer_nodes > 0 || !par_)) Work(kFirstAnswerNodes);
+    if (settings_.answer_nodes > 0)
+      StepPar(settings_.answer_nodes);
+    else if (!par_)
+      StepPar(kFirstAnswerNodes);
     if (!par_rolls_.empty()) roll = par_rolls_.front();
   } else if (const std::optional<int> k = OnParPath(now_); k && par_ && par_->proven) {
     roll = par_rolls_[*k];

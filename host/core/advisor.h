@@ -59,6 +59,9 @@ class StageSolver final : public Advisor {
   void Work(std::uint64_t nodes);
   // The par of the stage last told, where anything is known.
   std::optional<ParOfStage> Par();
+  // The same at the end of a run: the par's search is stepped a little more where it has not
+  // ended.
+  std::optional<ParOfStage> FinalPar();
   // The stage line's numbers ("983ｰ6ｰ3", UTF-8) and the player's rolls; empty before a stage.
   const std::string& StageLabel() const { return label_; }
   int Rolls() const { return rolls_; }
@@ -67,6 +70,7 @@ class StageSolver final : public Advisor {
 
  private:
   void MakeParSearch();
+  void StepPar(std::uint64_t nodes);
   solver::Search* SearchForNow();
   std::optional<int> OnParPath(solver::Stones position) const;
   bool HereWork() const;

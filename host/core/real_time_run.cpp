@@ -23,7 +23,7 @@ int RunRealTime(ScreenModel& screen, RealTimeDriver& driver, void (*game)(),
     const RunOutcome outcome = OutcomeOfRun();
     const std::string summary =
         SummaryLine(FactsOfRun(outcome, status, new_run, driver.SummaryClock(),
-                               driver.Solver().Par())) +
+                               driver.Solver().FinalPar())) +
         "\n";
     std::fwrite(summary.data(), 1, summary.size(), runs.summary);
     std::fflush(runs.summary);
