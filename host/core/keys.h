@@ -115,7 +115,7 @@ struct DocumentedKey {
   std::string_view what;  // what it does, in a few words
   bool in_page;           // a key of the page too, not only of the window
 };
-inline constexpr std::array<DocumentedKey, 19> kDocumentedKeys = {{
+inline constexpr std::array<DocumentedKey, 20> kDocumentedKeys = {{
     {"keypad", "its digits: move the cursor lamp, roll the picked stone", true},
     {"arrow keys|arrows", "the keypad's 8, 2, 4 and 6", true},
     {"Home", "the keypad's 7", true},
@@ -128,6 +128,7 @@ inline constexpr std::array<DocumentedKey, 19> kDocumentedKeys = {{
     {"ESC|Esc|Escape", "the key help", true},
     {"Ctrl+Z", "undo a roll", true},
     {"Ctrl+Y", "redo a roll", true},
+    {"?", "a hint: the next roll of a shortest solution", true},
     {"Pause/Break|Pause", "STOP", true},
     {"Ctrl+C", "STOP", true},
     {"F11", "full screen and back", false},

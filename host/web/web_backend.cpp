@@ -32,6 +32,14 @@ EM_JS(void, morbane_page_present, (const std::uint8_t* rgba, int x, int y, int w
 });
 EM_JS(void, morbane_page_bell, (), { Module.morbanePage.bell(); });
 EM_JS(void, morbane_page_ended, (int status), { Module.morbanePage.ended(status); });
+// The driver's title: in play the stage, the rolls and the par, which the side panel shows too.
+EM_JS(void, morbane_page_title, (const char* title), {
+  const text = UTF8ToString(title);
+  const play = text.startsWith('MORBANE - Stage ');
+  document.title = play ? text : 'MORBANE';
+  const panel = document.getElementById('play-status');
+  if (panel) panel.textContent = play ? text.substring('MORBANE - '.length) : '';
+});
 EM_JS(double, morbane_page_seconds_of_day, (), {
   const now = new Date();
   return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() +
@@ -173,6 +181,10 @@ class WebPage final : public RealTimePlatform {
     ++g_status.rings;
     morbane_page_bell();
   }
+
+  void SetTitle(const std::string& title) override { morbane_page_title(title.c_str()); }
+  // The solver keeps its small tables: the page is all in a WebAssembly memory.
+  bool SmallMemory() override { return true; }
 
   double FrameMs() override { return kFrameMs; }
 
