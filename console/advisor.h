@@ -29,9 +29,9 @@ struct StageInPlay {
   const BoardCells* start = nullptr;
   const BoardCells* goal = nullptr;
   const BoardCells* board = nullptr;
-  int rolls = 0;                          // the player's rolls so far
-  std::vector<AdvisedRoll> replay;        // a solution from the start: the give-up replay
-  std::vector<AdvisedRoll> back_to_start; // rolls from the board back to the start
+  int rolls = 0;                           // the player's rolls so far
+  std::vector<AdvisedRoll> replay;         // a solution from the start: the give-up replay
+  std::vector<AdvisedRoll> back_to_start;  // rolls from the board back to the start
 };
 
 class Advisor {

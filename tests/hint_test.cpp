@@ -85,8 +85,8 @@ bool SameBoard(const GameState& a, const GameState& b) {
 
 // The keypad digit of a roll in direction (dx, dy).
 std::string Digit(int dx, int dy) {
-  static const char* const kDigits[3][3] = {{"KP7", "KP4", "KP1"}, {"KP8", "", "KP2"},
-                                            {"KP9", "KP6", "KP3"}};
+  static const char* const kDigits[3][3] = {
+      {"KP7", "KP4", "KP1"}, {"KP8", "", "KP2"}, {"KP9", "KP6", "KP3"}};
   return kDigits[dx + 1][dy + 1];
 }
 
@@ -119,15 +119,19 @@ TEST(HintTest, FollowingTheHintsSolvesTheStageInItsParAndTheSummaryCountsThem) {
   EXPECT_EQ(*solved->par, (ParOfStage{2, true}));
   const std::string line =
       SummaryLine(FactsOfRun(solved->outcome, 0, false, 12 * 3600 + 5, solved->par));
-  EXPECT_EQ(line, "Stage 2024ｰ4ｰ1: solved, 2 rolls (par 2), 0 undos, 2 hints, 0:00:05 from "
-                  "START to the end");
+  EXPECT_EQ(line,
+            "Stage 2024ｰ4ｰ1: solved, 2 rolls (par 2), 0 undos, 2 hints, 0:00:05 from "
+            "START to the end");
 }
 
 TEST(HintTest, AHintLeavesTheBoardAsItWasWithTheCursorOnTheStone) {
   // One stage of each size at the start, one after a roll, one with the cursor moved.
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"2024-4-1", ""},         {"983-6-3", ""},       {"7-8-2", ""},
-      {"2024-4-1", "key KP6\nkey Space\nkey KP6\n"}, {"983-6-3", "key KP6\n"},
+      {"2024-4-1", ""},
+      {"983-6-3", ""},
+      {"7-8-2", ""},
+      {"2024-4-1", "key KP6\nkey Space\nkey KP6\n"},
+      {"983-6-3", "key KP6\n"},
   };
   for (const auto& [stage, before_keys] : cases) {
     SCOPED_TRACE(stage + " after " + before_keys);
@@ -248,8 +252,8 @@ TEST(HintTest, TheBackgroundWorkProvesTheParAndStops) {
   // From the start the hint is the first roll of the proven solution.
   const std::optional<AdvisedRoll> roll = solver.NextRoll();
   ASSERT_TRUE(roll);
-  const solver::Stones after = solver::Apply(
-      6, solver::StonesOf(start->state.StartBoard, 6), {roll->x, roll->y, roll->dx, roll->dy});
+  const solver::Stones after = solver::Apply(6, solver::StonesOf(start->state.StartBoard, 6),
+                                             {roll->x, roll->y, roll->dx, roll->dy});
   solver::Search check(6, after, solver::StonesOf(start->state.Goal, 6));
   check.Step(10'000'000);
   EXPECT_TRUE(check.Proven());

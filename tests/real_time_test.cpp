@@ -285,7 +285,9 @@ TEST(RealTimeDriverTest, ReplaysClockCarriesOnIntoPlay) {
   const Ran ran = Drive(platform, &replay);
   EXPECT_EQ(ran.status, 0);
   ASSERT_EQ(ran.summaries.size(), 1u);
-  EXPECT_EQ(ran.summaries[0].rfind("Stage 1ｰ4ｰ1: solved, 2 rolls (par 2), 0 undos, 0 hints, 0:00:0", 0), 0u)
+  EXPECT_EQ(
+      ran.summaries[0].rfind("Stage 1ｰ4ｰ1: solved, 2 rolls (par 2), 0 undos, 0 hints, 0:00:0", 0),
+      0u)
       << ran.summaries[0];
 }
 

@@ -171,7 +171,8 @@ TEST(RunsWindowTest, RecordedRunIsShownAgainByTheDriverScreenForScreen) {
   const std::vector<std::string> out = Lines(window.Game().Output());
   ASSERT_EQ(out.size(), 3u) << window.Game().Output();
   EXPECT_EQ(out[0], "お疲れ様でした。また遊んでください。");
-  EXPECT_EQ(out[2].rfind("Stage 1ｰ4ｰ1: given up, 2 rolls (par 2), 0 undos, 0 hints, 0:00:", 0), 0u) << out[2];
+  EXPECT_EQ(out[2].rfind("Stage 1ｰ4ｰ1: given up, 2 rolls (par 2), 0 undos, 0 hints, 0:00:", 0), 0u)
+      << out[2];
 
   // The script, each picture noted where it was taken, played by the driver.
   const std::string recorded = child::ReadFile(window.Dir() / "run.txt");
@@ -295,7 +296,8 @@ TEST(RunsWindowTest, ReplayPlaysAtItsPaceIgnoresThePlayerThenHandsOver) {
   EXPECT_EQ(*status, 0) << window.Game().Errors();
   const std::vector<std::string> out = Lines(window.Game().Output());
   ASSERT_EQ(out.size(), 3u) << window.Game().Output();
-  EXPECT_EQ(out[2].rfind("Stage 1ｰ4ｰ1: solved, 2 rolls (par 2), 0 undos, 0 hints, ", 0), 0u) << out[2];
+  EXPECT_EQ(out[2].rfind("Stage 1ｰ4ｰ1: solved, 2 rolls (par 2), 0 undos, 0 hints, ", 0), 0u)
+      << out[2];
 }
 
 }  // namespace

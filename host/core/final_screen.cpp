@@ -17,7 +17,7 @@ constexpr const char* kFarewellTitle = "MORBANE - F2: a new run; ESC or close: q
 }  // namespace
 
 void RealTimeDriver::ShowTitle(bool farewell) {
-  std::string title = title_      ? title_(farewell)
+  std::string title = title_     ? title_(farewell)
                       : farewell ? kFarewellTitle
                                  : PlayTitle(solver_).value_or(kTitle);
   if (title == shown_title_) return;

@@ -39,8 +39,8 @@ const char* EndingText(RunFacts::Ending ending) {
 }  // namespace
 
 std::string StageLabelOf(float stage_number, int board_size, float difficulty) {
-  const std::string stage = Utf8FromSjis(FormatFields(
-      Sjis("#####ｰ#ｰ#"), {stage_number, static_cast<float>(board_size), difficulty}));
+  const std::string stage = Utf8FromSjis(
+      FormatFields(Sjis("#####ｰ#ｰ#"), {stage_number, static_cast<float>(board_size), difficulty}));
   return stage.substr(stage.find_first_not_of(' '));
 }
 
