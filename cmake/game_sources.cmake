@@ -50,6 +50,7 @@ set(MORBANE_CORE_SOURCES
   host/core/pacer.cpp
   host/core/present.cpp
   host/core/clear_view.cpp
+  host/core/clear_view_switch.cpp
   host/core/quick_start.cpp
   host/core/real_time.cpp
   host/core/real_time_run.cpp

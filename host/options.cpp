@@ -59,6 +59,7 @@ void PrintUsage(std::FILE* out) {
   std::fputs(
       "usage: morbane [--scale N] [--fullscreen]\n"
       "               [--integer] [--stage N-S-D] [--record FILE | --replay FILE]\n"
+      "               [--clear-view]\n"
       "                               play in a window; N is the whole scale of the screen\n"
       "                               it opens at (1 to 16, 640 x 400 pixels each); the\n"
       "                               screen fills the window, kept sharp, or with --integer\n"
@@ -67,7 +68,9 @@ void PrintUsage(std::FILE* out) {
       "                               a new run; --stage starts in play on stage number N,\n"
       "                               board size S, difficulty D (as the stage line shows\n"
       "                               it); --record writes the run to a new FILE as a key\n"
-      "                               script, --replay plays one first\n"
+      "                               script, --replay plays one first; --clear-view\n"
+      "                               starts in the clear view (large lamps, the picked\n"
+      "                               stone marked, strong text), which F3 switches\n"
       "       morbane --headless SCRIPT [--screenshot OUT.png] [--text OUT.txt] [--stage N-S-D]\n"
       "                         [--clear-view]\n"
       "                               play a key script without a window (SCRIPT may be -);\n"
@@ -173,6 +176,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       if (!file.empty()) return refuse(arg + " is given twice");
       if (i + 1 == args.size() || args[i + 1].empty()) return refuse(arg + " needs a file name");
       file = args[++i];
+    } else if (arg == "--clear-view") {
+      if (window.clear_view) return refuse("--clear-view is given twice");
+      window.clear_view = true;
     } else if (arg == "--headless") {
       return refuse("--headless must come first");
     } else {

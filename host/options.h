@@ -19,6 +19,7 @@ struct WindowOptions {
   std::optional<StagePreset> stage;  // --stage: the first run starts in play on this stage
   std::string record;                // --record: the first run is written to this new file
   std::string replay;                // --replay: the first run plays this script first
+  bool clear_view = false;           // --clear-view: the clear view is on from the start (F3)
 };
 
 // What the headless driver runs and where it writes the final screen.

@@ -18,6 +18,7 @@ std::string Describe(const KeyMeaning& meaning) {
   if (meaning.host == HostKey::kFullScreen) out += "fullscreen ";
   if (meaning.host == HostKey::kSaveScreen) out += "screenshot ";
   if (meaning.host == HostKey::kNewRun) out += "new run ";
+  if (meaning.host == HostKey::kClearView) out += "clear view ";
   for (const std::string& c : meaning.characters) {
     for (const char b : c) {
       const auto u = static_cast<unsigned char>(b);
@@ -101,6 +102,7 @@ TEST(KeyTableTest, EveryKeyOfTheKeyMapOnThePage) {
       {{"z", "KeyZ", true, true}, ""},
       {{"y", "KeyY", true, false, true}, ""},
       {{"F2", "F2"}, "new run"},
+      {{"F3", "F3"}, "clear view"},
       {{"r", "KeyR", true}, ""},
       {{"ArrowLeft", "ArrowLeft", false, true}, ""},
       {{"4", "Numpad4", true}, ""},

@@ -98,6 +98,7 @@ TEST(WindowOptionsTest, CommandLinesGetTheirStatusAndOneLine) {
       {{"--scale", "16", "--fullscreen"}, 1, "", "no display"},
       {{"--fullscreen", "--scale", "03"}, 1, "", "no display"},
       {{"--integer", "--scale", "2"}, 1, "", "no display"},
+      {{"--clear-view", "--scale", "1"}, 1, "", "no display"},
       // Refused before anything starts.
       {{"--bogus"}, 2, "", "unknown option '--bogus' (try --help)"},
       {{"--bogus", "--help"}, 2, "", "unknown option '--bogus'"},
@@ -117,6 +118,7 @@ TEST(WindowOptionsTest, CommandLinesGetTheirStatusAndOneLine) {
       {{"--fullscreen", "--fullscreen"}, 2, "", "--fullscreen is given twice"},
       {{"--integer", "--integer"}, 2, "", "--integer is given twice"},
       {{"--integer=1"}, 2, "", "unknown option '--integer=1'"},
+      {{"--clear-view", "--clear-view"}, 2, "", "--clear-view is given twice"},
       {{"--fullscreen", "--headless", "script.txt"}, 2, "", "--headless must come first"},
   };
   for (const CommandLine& c : cases) {

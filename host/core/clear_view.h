@@ -48,6 +48,9 @@ class ClearView {
 
   // Whether the game holds a picked stone that can roll nowhere, as far as the view knows.
   bool StuckPick() const { return mode_ == Mode::kPicked && targets_ == 0; }
+  // The square that the mark of a stuck pick goes on (x * 8 + y), or -1 when there is none:
+  // the one part of the drawing that the screen alone does not give.
+  int StuckSquare() const { return StuckPick() ? cursor_x_ * 8 + cursor_y_ : -1; }
 
   // Draws the view over `picture`, which holds `screen` composed (640 x 400 pixels).
   void Draw(const ScreenModel& screen, std::vector<Rgb>& picture) const;

@@ -90,6 +90,7 @@ HostKey HostKeyOf(const KeyPress& press) {
   if (press.place == KeyPlace::kPrintScreen || press.place == KeyPlace::kF12)
     return HostKey::kSaveScreen;
   if (press.place == KeyPlace::kF2) return HostKey::kNewRun;
+  if (press.place == KeyPlace::kF3) return HostKey::kClearView;
   return HostKey::kNone;
 }
 

@@ -51,6 +51,7 @@ enum class KeyPlace {
   kZ,      // the letter Z of the layout, for Ctrl+Z
   kY,      // the letter Y of the layout, for Ctrl+Y
   kF2,
+  kF3,
   kF11,
   kF12,
   kPrintScreen,
@@ -71,6 +72,7 @@ enum class HostKey {
   kFullScreen,  // F11, Alt+Return: into full screen and back
   kSaveScreen,  // Print Screen, F12: a picture of the screen into the pictures folder
   kNewRun,      // F2: a new run from the introduction
+  kClearView,   // F3: the clear view on and off (host/core/clear_view.h)
 };
 
 // What a key means.
@@ -115,7 +117,7 @@ struct DocumentedKey {
   std::string_view what;  // what it does, in a few words
   bool in_page;           // a key of the page too, not only of the window
 };
-inline constexpr std::array<DocumentedKey, 20> kDocumentedKeys = {{
+inline constexpr std::array<DocumentedKey, 21> kDocumentedKeys = {{
     {"keypad", "its digits: move the cursor lamp, roll the picked stone", true},
     {"arrow keys|arrows", "the keypad's 8, 2, 4 and 6", true},
     {"Home", "the keypad's 7", true},
@@ -136,6 +138,7 @@ inline constexpr std::array<DocumentedKey, 20> kDocumentedKeys = {{
     {"Print Screen", "save a picture of the screen", false},
     {"F12", "save a picture of the screen", false},
     {"F2", "a new run from the introduction", false},
+    {"F3", "the clear view on and off: large lamps, strong text", true},
 }};
 
 }  // namespace morbane

@@ -334,7 +334,12 @@ RealTimeDriver::Request RealTimeDriver::Take(const PlatformEvent& event, InputSi
 
 RealTimeDriver::Request RealTimeDriver::HostKeyPressed(HostKey key) {
   // A new run unwinds the run from the call it came in (Act); a picture of the screen is the
-  // driver's, as it shows the picture; any other key of the host is the platform's own.
+  // driver's, as it shows the picture; a comfort's key is its own; any other key of the host is
+  // the platform's own.
+  if (host_key_ && key != HostKey::kNone && host_key_(key)) {
+    show_whole_ = true;
+    return Request::kNone;
+  }
   switch (key) {
     case HostKey::kNewRun:
       return Request::kNewRun;

@@ -122,6 +122,12 @@ class RealTimeDriver final : public Backend {
   // model); `title` gives the window's title whenever the driver shows it again.
   void SetOverlay(std::function<void(std::vector<Rgb>& picture)> overlay);
   void SetTitleHook(std::function<std::string(bool farewell)> title) { title_ = std::move(title); }
+  // `hook` carries out a key of the host that a comfort keeps (F3: the clear view) before the
+  // platform would: true when it took the key, after which the whole picture is shown again.
+  void SetHostKeyHook(std::function<bool(HostKey key)> hook) { host_key_ = std::move(hook); }
+  // The overlay draws something else now though the screen model has not changed: the whole
+  // picture is shown again when the next picture is due.
+  void OverlayChanged() { show_whole_ = true; }
   // The picture as it was last shown, overlay included.
   const std::vector<Rgb>& ShownPicture() const;
   // The game's time of day (the observers do not see this reading).
@@ -167,6 +173,7 @@ class RealTimeDriver final : public Backend {
   std::vector<Rgb> shown_;   // what was last shown: the picture with the overlay
   std::function<void(std::vector<Rgb>&)> overlay_;
   std::function<std::string(bool)> title_;
+  std::function<bool(HostKey)> host_key_;
   std::string shown_title_;
   std::uint64_t shown_revision_ = 0;
   bool show_whole_ = true;

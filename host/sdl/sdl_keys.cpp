@@ -58,6 +58,8 @@ KeyPlace PlaceOf(SDL_Scancode code) {
       return KeyPlace::kPause;
     case SDL_SCANCODE_F2:
       return KeyPlace::kF2;
+    case SDL_SCANCODE_F3:
+      return KeyPlace::kF3;
     case SDL_SCANCODE_F11:
       return KeyPlace::kF11;
     case SDL_SCANCODE_F12:

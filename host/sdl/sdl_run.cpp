@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/screen_model.h"
+#include "host/core/clear_view_switch.h"
 #include "host/core/frame_trace.h"
 #include "host/core/quick_start.h"
 #include "host/core/real_time.h"
@@ -75,6 +76,8 @@ int RunInWindow(void (*game)(), const WindowOptions& options) {
   if (record)
     runs.first_observer = &recorder.emplace(*record, [&window] { return window.NowMs(); });
   if (trace.On()) runs.observers.push_back(&trace);
+  ClearViewSwitch clear_view(driver, screen, options.clear_view);
+  runs.observers.push_back(&clear_view);
   const int status = RunRealTime(screen, driver, game, runs);
   // The window goes at once; the sound, the threads and SDL are closed behind it.
   SDL_HideWindow(video.window);

@@ -28,6 +28,10 @@
   const other = language === 'en' ? 'ja' : 'en';
   // ?stage=N-S-D starts the first run in play on that stage, as the command line's --stage does.
   const stage = new URLSearchParams(location.search).get('stage');
+  // ?view=clear starts in the clear view, as the command line's --clear-view does; F3 and the
+  // Clear view button switch it.
+  const clearView = new URLSearchParams(location.search).get('view') === 'clear';
+  const clearButton = document.querySelector('#comforts [data-code="F3"]');
   languageButton.textContent = other === 'en' ? 'English' : '日本語';
   languageButton.lang = other;
   languageButton.title = other === 'en'
@@ -134,7 +138,8 @@
   }
 
   window.Module = {
-    arguments: ['--language', language].concat(stage !== null ? ['--stage', stage] : []),
+    arguments: ['--language', language].concat(stage !== null ? ['--stage', stage] : [],
+                                               clearView ? ['--clear-view'] : []),
     // Called by the game (host/web/web_backend.cpp).
     morbanePage: {
       // The whole picture, of which only the rectangle x, y, w, h has changed: put on the
@@ -157,6 +162,15 @@
       },
       bell,
       ended,
+      // The clear view was switched on or off.
+      clearView(on) {
+        if (clearButton) clearButton.setAttribute('aria-pressed', on ? 'true' : 'false');
+        // The address keeps it, so that New run, the language button and a reload keep it too.
+        const address = new URL(location.href);
+        if (on) address.searchParams.set('view', 'clear');
+        else address.searchParams.delete('view');
+        history.replaceState(history.state, '', address.href);
+      },
       // The address's stage was refused: nothing starts.
       refused(why) {
         note.textContent = 'The address asks for a stage the game cannot start on: ' + why;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "console/screen_model.h"
+#include "host/core/clear_view_switch.h"
 #include "host/core/real_time.h"
 #include "host/core/real_time_run.h"
 #include "host/core/run_parts.h"
@@ -40,6 +41,7 @@ EM_JS(void, morbane_page_title, (const char* title), {
   const panel = document.getElementById('play-status');
   if (panel) panel.textContent = play ? text.substring('MORBANE - '.length) : '';
 });
+EM_JS(void, morbane_page_clear_view, (int on), { Module.morbanePage.clearView(on !== 0); });
 EM_JS(double, morbane_page_seconds_of_day, (), {
   const now = new Date();
   return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() +
@@ -215,8 +217,10 @@ KeyTable g_keys;
 bool TakeKey(const PageKey& key) {
   const KeyPress press = PressOf(key);
   const KeyMeaning meaning = g_keys.Press(press, key.key);
-  // Keys the page has no use for stay the browser's (its own full screen and screenshots too).
-  if (meaning.Empty() || meaning.host != HostKey::kNone) return false;
+  // Keys the page has no use for stay the browser's (its own full screen and screenshots too);
+  // F3 switches the page's clear view.
+  if (meaning.Empty() || (meaning.host != HostKey::kNone && meaning.host != HostKey::kClearView))
+    return false;
   PlatformEvent event;
   event.kind = PlatformEvent::Kind::kKey;
   event.press = press;
@@ -234,7 +238,7 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
 
 }  // namespace
 
-int RunInPage(void (*game)(), const std::optional<StagePreset>& stage) {
+int RunInPage(void (*game)(), const std::optional<StagePreset>& stage, bool clear_view) {
   // The screen outlives the run: the final picture stays, and the page can still read it.
   static ScreenModel screen;
   g_screen = &screen;
@@ -245,6 +249,9 @@ int RunInPage(void (*game)(), const std::optional<StagePreset>& stage) {
   RealTimeRuns runs;
   if (stage) runs.first_source = &quick_start.emplace(*stage);
   runs.observers.push_back(&status);
+  ClearViewSwitch clear(driver, screen, clear_view, [](bool on) { morbane_page_clear_view(on); });
+  runs.observers.push_back(&clear);
+  if (clear_view) morbane_page_clear_view(1);
   // The page's last picture stays; a new run loads the page again. The summary goes to the
   // browser's console, as the window's goes to the terminal.
   runs.hold_final_screen = false;

@@ -34,7 +34,7 @@ constexpr std::array<Named, 18> kKeypad{{
 }};
 
 // Keys that type no text, by their names; the same names serve as places.
-constexpr std::array<Named, 16> kNamedKeys{{
+constexpr std::array<Named, 17> kNamedKeys{{
     {"Enter", KeyPlace::kReturn},
     {"Escape", KeyPlace::kEscape},
     {"Backspace", KeyPlace::kBackspace},
@@ -48,6 +48,7 @@ constexpr std::array<Named, 16> kNamedKeys{{
     {"PageDown", KeyPlace::kPageDown},
     {"Pause", KeyPlace::kPause},
     {"F2", KeyPlace::kF2},
+    {"F3", KeyPlace::kF3},
     {"F11", KeyPlace::kF11},
     {"F12", KeyPlace::kF12},
     {"PrintScreen", KeyPlace::kPrintScreen},

@@ -1,6 +1,6 @@
 // The entry point of the web page: the game on the page's canvas, in the language the page's
-// address asks for and on the stage it gives (page.js hands ?lang=en and ?stage=N-S-D over as
-// the arguments --language en and --stage N-S-D).
+// address asks for and on the stage it gives (page.js hands ?lang=en, ?stage=N-S-D and
+// ?view=clear over as the arguments --language en, --stage N-S-D and --clear-view).
 #include <emscripten.h>
 
 #include <cstdio>
@@ -21,9 +21,14 @@ EM_JS(void, morbane_page_refused, (const char* why), {
 
 int main(int argc, char** argv) {
   std::optional<morbane::StagePreset> stage;
-  for (int i = 1; i + 1 < argc; ++i) {
+  bool clear_view = false;
+  for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
-    if (option == "--language") {
+    if (option == "--clear-view") {
+      clear_view = true;
+    } else if (i + 1 == argc) {
+      break;
+    } else if (option == "--language") {
       if (const auto language = morbane::LanguageFromCode(argv[i + 1]))
         morbane::SetLanguage(*language);
     } else if (option == "--stage") {
@@ -37,5 +42,5 @@ int main(int argc, char** argv) {
       }
     }
   }
-  return morbane::RunInPage(morbane::RunGame, stage);
+  return morbane::RunInPage(morbane::RunGame, stage, clear_view);
 }
