@@ -180,12 +180,14 @@ const std::string& Game::Window() {
   if (window_.empty() && process_->Started()) {
     window_ = Find(true, kPatience);
     // A loaded machine's X server now and then turns a new client away although it answers
-    // the next: the game says so and ends, and is started again.
+    // the next: the game says so and ends, and is started again. A game whose standard error
+    // goes nowhere cannot say so; its status 1 before any window is taken for the same.
     for (int again = 0; again < 3 && window_.empty(); ++again) {
       const std::optional<int> ended = process_->Wait(milliseconds(0));
-      if (!ended || *ended != 1 ||
-          process_->Errors().find("cannot open the window on display") == std::string::npos ||
-          !desktop_.Try("xdotool getdisplaygeometry >/dev/null"))
+      const bool said =
+          err_ != Stream::kFile ||
+          process_->Errors().find("cannot open the window on display") != std::string::npos;
+      if (!ended || *ended != 1 || !said || !desktop_.Try("xdotool getdisplaygeometry >/dev/null"))
         break;
       std::fprintf(stderr, "[ desktop  ] the game could not open its window on %s (%s); again\n",
                    desktop_.Display().c_str(), process_->Errors().c_str());
