@@ -49,6 +49,7 @@ set(MORBANE_CORE_SOURCES
   host/core/keys.cpp
   host/core/pacer.cpp
   host/core/present.cpp
+  host/core/clear_text.cpp
   host/core/clear_view.cpp
   host/core/clear_view_switch.cpp
   host/core/quick_start.cpp

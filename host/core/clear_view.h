@@ -25,16 +25,9 @@
 
 #include "console/backend.h"
 #include "console/screen_model.h"
+#include "host/core/clear_text.h"
 
 namespace morbane {
-
-// The WCAG relative luminance of a colour (0 black .. 1 white) and the contrast ratio of two
-// (1 .. 21).
-double RelativeLuminance(Rgb colour);
-double ContrastRatio(Rgb a, Rgb b);
-
-// The least contrast the view gives text against what lies under it.
-inline constexpr double kClearTextContrast = 4.5;
 
 // The clear view of one run: what it has learnt of play, and the drawing.
 class ClearView {
