@@ -47,6 +47,8 @@ set(MORBANE_CORE_SOURCES
   host/core/final_screen.cpp
   host/core/final_text.cpp
   host/core/keys.cpp
+  host/core/key_panel.cpp
+  host/core/next_stage.cpp
   host/core/pacer.cpp
   host/core/present.cpp
   host/core/clear_text.cpp

@@ -20,20 +20,28 @@ void ShowTitleLine() {
   con.SetTextColour(7);
 }
 
-namespace {
-
-// The stage number from the clock: hours x minutes x seconds, folded into 0..32767.
-float ClockStageNumber() {
-  Console& con = Con();
-  const float h = TextValue(con.ClockText().substr(0, 2));
-  const float m = TextValue(con.ClockText().substr(3, 2));
-  const float s = TextValue(con.ClockText().substr(6, 2));
+float StageNumberOfClock(const std::string& clock) {
+  const float h = TextValue(clock.substr(0, 2));
+  const float m = TextValue(clock.substr(3, 2));
+  const float s = TextValue(clock.substr(6, 2));
   float p = h * m * s;
   if (p > 65534)
     p = p - 65534;
   else if (p > 32767)
     p = p - 32767;
   return p;
+}
+
+namespace {
+
+// The stage number from the clock, read three times as the game does: the hours of the first
+// reading, the minutes of the second, the seconds of the third.
+float ClockStageNumber() {
+  Console& con = Con();
+  const std::string h = con.ClockText().substr(0, 2);
+  const std::string m = con.ClockText().substr(3, 2);
+  const std::string s = con.ClockText().substr(6, 2);
+  return StageNumberOfClock(h + ":" + m + ":" + s);
 }
 
 }  // namespace

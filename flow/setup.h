@@ -1,6 +1,8 @@
 // The setup dialog: board size, difficulty and stage, then the stage is built.
 #pragma once
 
+#include <string>
+
 namespace morbane {
 
 void SetupDialog();
@@ -10,5 +12,8 @@ void ShowTitleLine();
 void ClearMessageArea();
 // Asks "exit?(YorN)"; AskAgain becomes 0 for Y, 1 for N.
 void AskConfirm();
+// The number of a random stage from the clock's text hh:mm:ss: hours x minutes x seconds, folded
+// into 0..32767.
+float StageNumberOfClock(const std::string& clock);
 
 }  // namespace morbane

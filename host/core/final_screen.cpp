@@ -13,22 +13,32 @@ constexpr double kFinalScreenHoldMs = 2000;
 
 constexpr const char* kTitle = "MORBANE";
 constexpr const char* kFarewellTitle = "MORBANE - F2: a new run; ESC or close: quit";
+constexpr const char* kFarewellNextTitle =
+    "MORBANE - F2: a new run; N: the next stage; ESC or close: quit";
 
 }  // namespace
 
 void RealTimeDriver::ShowTitle(bool farewell) {
+  const char* farewell_title = offers_next_stage_ ? kFarewellNextTitle : kFarewellTitle;
   std::string title = title_     ? title_(farewell)
-                      : farewell ? kFarewellTitle
+                      : farewell ? farewell_title
                                  : PlayTitle(solver_).value_or(kTitle);
   if (title == shown_title_) return;
   shown_title_ = title;
   platform_.SetTitle(title);
 }
 
-FinalChoice RealTimeDriver::HoldFinalScreen(bool farewell) {
+FinalChoice RealTimeDriver::HoldFinalScreen(bool farewell, bool offers_next_stage) {
   // The player insisted, or a signal asked the program to end: the window goes at once.
   if (QuitNow()) return FinalChoice::kQuit;
+  offers_next_stage_ = farewell && offers_next_stage;
   ShowTitle(farewell);
+  const FinalChoice choice = WaitOnFinalScreen(farewell);
+  offers_next_stage_ = false;
+  return choice;
+}
+
+FinalChoice RealTimeDriver::WaitOnFinalScreen(bool farewell) {
   // Keys typed before the final screen appeared do not cut it short; the rest still counts.
   events_.clear();
   platform_.WaitForEvents(0, events_);
@@ -55,6 +65,7 @@ FinalChoice RealTimeDriver::HoldFinalScreen(bool farewell) {
 
 std::optional<FinalChoice> RealTimeDriver::FinalScreenEvent(const PlatformEvent& event) {
   using Kind = PlatformEvent::Kind;
+  if (KeyPanelTakes(event)) return std::nullopt;
   switch (event.kind) {
     case Kind::kQuit:
     case Kind::kStop:
@@ -64,6 +75,10 @@ std::optional<FinalChoice> RealTimeDriver::FinalScreenEvent(const PlatformEvent&
       const KeyMeaning meaning = keys_.Press(event.press, event.text);
       // The window's own keys still work on the final screen; F2 starts a new run.
       if (meaning.host == HostKey::kNewRun) return FinalChoice::kNewRun;
+      // N, with no Ctrl, Alt or system key, plays on: the next stage.
+      if (offers_next_stage_ && event.press.place == KeyPlace::kN && !event.press.ctrl &&
+          !event.press.alt && !event.press.meta)
+        return FinalChoice::kNextStage;
       if (meaning.host != HostKey::kNone) {
         HostKeyPressed(meaning.host);
         return std::nullopt;

@@ -91,6 +91,7 @@ HostKey HostKeyOf(const KeyPress& press) {
     return HostKey::kSaveScreen;
   if (press.place == KeyPlace::kF2) return HostKey::kNewRun;
   if (press.place == KeyPlace::kF3) return HostKey::kClearView;
+  if (press.place == KeyPlace::kF1) return HostKey::kKeyPanel;
   return HostKey::kNone;
 }
 

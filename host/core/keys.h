@@ -50,6 +50,8 @@ enum class KeyPlace {
   kC,      // the letter C of the layout, for Ctrl+C
   kZ,      // the letter Z of the layout, for Ctrl+Z
   kY,      // the letter Y of the layout, for Ctrl+Y
+  kN,      // the letter N of the layout, for the next stage on the farewell
+  kF1,
   kF2,
   kF3,
   kF11,
@@ -73,6 +75,7 @@ enum class HostKey {
   kSaveScreen,  // Print Screen, F12: a picture of the screen into the pictures folder
   kNewRun,      // F2: a new run from the introduction
   kClearView,   // F3: the clear view on and off (host/core/clear_view.h)
+  kKeyPanel,    // F1: the panel of the comfort keys over the picture, which any key closes
 };
 
 // What a key means.
@@ -116,8 +119,9 @@ struct DocumentedKey {
   std::string_view name;  // as the maps write it; "A|B": either spelling will do
   std::string_view what;  // what it does, in a few words
   bool in_page;           // a key of the page too, not only of the window
+  bool comfort = false;   // unknown to the game's own key help: listed on the panel of F1
 };
-inline constexpr std::array<DocumentedKey, 21> kDocumentedKeys = {{
+inline constexpr std::array<DocumentedKey, 27> kDocumentedKeys = {{
     {"keypad", "its digits: move the cursor lamp, roll the picked stone", true},
     {"arrow keys|arrows", "the keypad's 8, 2, 4 and 6", true},
     {"Home", "the keypad's 7", true},
@@ -128,17 +132,23 @@ inline constexpr std::array<DocumentedKey, 21> kDocumentedKeys = {{
     {"Return|Enter", "end a typed answer, the flash", true},
     {"Backspace", "take back a typed character", true},
     {"ESC|Esc|Escape", "the key help", true},
-    {"Ctrl+Z", "undo a roll", true},
-    {"Ctrl+Y", "redo a roll", true},
-    {"?", "a hint: the next roll of a shortest solution", true},
+    {"u", "undo a roll", true, true},
+    {"Ctrl+Z", "undo a roll", true, true},
+    {"r", "redo a roll", true, true},
+    {"Ctrl+Y", "redo a roll", true, true},
+    {"R", "restart: the start position again", true, true},
+    {"?", "a hint: the next roll of a shortest solution", true, true},
+    {"mouse|tap", "on the board: the lamp there, pick, roll", true, true},
     {"Pause/Break|Pause", "STOP", true},
     {"Ctrl+C", "STOP", true},
-    {"F11", "full screen and back", false},
-    {"Alt+Return|Alt+Enter", "full screen and back", false},
-    {"Print Screen", "save a picture of the screen", false},
-    {"F12", "save a picture of the screen", false},
-    {"F2", "a new run from the introduction", false},
-    {"F3", "the clear view on and off: large lamps, strong text", true},
+    {"F11", "full screen and back", false, true},
+    {"Alt+Return|Alt+Enter", "full screen and back", false, true},
+    {"Print Screen", "save a picture of the screen", false, true},
+    {"F12", "save a picture of the screen", false, true},
+    {"F2", "a new run from the introduction", false, true},
+    {"F3", "the clear view on and off: large lamps, strong text", true, true},
+    {"N", "on the farewell: the next stage", false, true},
+    {"F1", "a panel of the comfort keys", false, true},
 }};
 
 }  // namespace morbane

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "host/core/key_panel.h"
 #include "host/run.h"
 
 namespace morbane {
@@ -46,6 +47,7 @@ void RealTimeDriver::StartRun(RunSource* source, bool flush_keys) {
   waiting_ = false;
   in_read_ = false;
   held_.clear();
+  key_panel_ = panel_took_key_ = false;
   show_whole_ = true;
   pacer_.Restart();
   source_ = source;
@@ -285,8 +287,48 @@ bool RealTimeDriver::Drain(InputSink& sink, double timeout_ms) {
   return delivered;
 }
 
+bool RealTimeDriver::KeyPanelTakes(const PlatformEvent& event) {
+  // Any key but those of a picture of the screen closes the panel of the comfort keys and does
+  // nothing else; so does a press of the pointer. The text that a key sends after its press goes
+  // with it.
+  using Kind = PlatformEvent::Kind;
+  const bool took_key = std::exchange(panel_took_key_, false);
+  if (event.kind == Kind::kText) return took_key;
+  if (!key_panel_) return false;
+  switch (event.kind) {
+    case Kind::kKey:
+      // A picture of the screen may be taken with the panel up: the screen's, without it.
+      if (event.press.place == KeyPlace::kPrintScreen || event.press.place == KeyPlace::kF12)
+        return false;
+      panel_took_key_ = true;
+      // A modifier alone, or the key held from before, leaves the panel.
+      if (event.press.place != KeyPlace::kModifier && !event.press.repeat) ShowKeyPanel(false);
+      return true;
+    case Kind::kPointer:
+      ShowKeyPanel(false);
+      return true;
+    case Kind::kStop:
+    case Kind::kQuit:
+      // STOP and the close button do what they do, with the game's screen in view.
+      ShowKeyPanel(false);
+      return false;
+    case Kind::kText:
+    case Kind::kOther:
+      break;
+  }
+  return false;
+}
+
+void RealTimeDriver::ShowKeyPanel(bool shown) {
+  // The panel answers its key: it is shown, or taken away, at once.
+  key_panel_ = shown;
+  show_whole_ = true;
+  cadence_.KeyDelivered();
+}
+
 RealTimeDriver::Request RealTimeDriver::Take(const PlatformEvent& event, InputSink& sink) {
   using Kind = PlatformEvent::Kind;
+  if (KeyPanelTakes(event)) return Request::kNone;
   const bool player_keys = source_ == nullptr || source_->TakesPlayerKeys();
   KeyMeaning meaning;
   switch (event.kind) {
@@ -346,6 +388,9 @@ RealTimeDriver::Request RealTimeDriver::HostKeyPressed(HostKey key) {
     case HostKey::kSaveScreen:
       SaveScreen();
       break;
+    case HostKey::kKeyPanel:
+      ShowKeyPanel(true);
+      break;
     case HostKey::kNone:
       break;
     default:
@@ -400,10 +445,11 @@ void RealTimeDriver::Present() {
   shown_revision_ = screen_->Revision();
   const bool again = show_whole_;
   show_whole_ = false;
-  if (overlay_) {
-    // The overlay may cover any part: the picture is sent whole.
+  if (overlay_ || key_panel_) {
+    // The overlay and the panel may cover any part: the picture is sent whole.
     shown_ = pixels_;
-    overlay_(shown_);
+    if (overlay_) overlay_(shown_);
+    if (key_panel_) DrawKeyPanel(shown_);
     platform_.Show(shown_, kWholeScreen, again);
   } else {
     platform_.Show(pixels_, changed, again);
@@ -412,13 +458,20 @@ void RealTimeDriver::Present() {
 }
 
 const std::vector<Rgb>& RealTimeDriver::ShownPicture() const {
-  return overlay_ ? shown_ : pixels_;
+  return overlay_ || key_panel_ ? shown_ : pixels_;
 }
 
 void RealTimeDriver::SaveScreen() {
-  // What the player sees now, so that the screen model's last change is in it too.
+  // What the player sees now, so that the screen model's last change is in it too; the key
+  // panel lies over the screen, not on it.
   if (Dirty()) Present();
-  if (const std::optional<std::string> name = platform_.SavePicture(ShownPicture()))
+  std::vector<Rgb> screen;
+  if (key_panel_) {
+    screen = pixels_;
+    if (overlay_) overlay_(screen);
+  }
+  if (const std::optional<std::string> name =
+          platform_.SavePicture(key_panel_ ? screen : ShownPicture()))
     for (RunObserver* observer : observers_) observer->ScreenSaved(*name);
 }
 

@@ -87,8 +87,8 @@ class RealTimePlatform {
   virtual bool SmallMemory() { return false; }
 };
 
-// What the player chose on the final screen.
-enum class FinalChoice { kQuit, kNewRun };
+// What the player chose on the final screen: quit, a new run (F2), the next stage (N).
+enum class FinalChoice { kQuit, kNewRun, kNextStage };
 
 class RealTimeDriver final : public Backend {
  public:
@@ -115,8 +115,9 @@ class RealTimeDriver final : public Backend {
   bool QuitNow() const { return quit_requests_ > 1 || platform_.EndingAsked(); }
 
   // After the final screen: the farewell (`farewell`) stays until a key, any other final screen
-  // (the forced quit) a little while, which a key ends sooner. Returns what the player chose.
-  FinalChoice HoldFinalScreen(bool farewell);
+  // (the forced quit) a little while, which a key ends sooner. Returns what the player chose;
+  // N chooses the next stage on a farewell that `offers_next_stage`.
+  FinalChoice HoldFinalScreen(bool farewell, bool offers_next_stage = false);
 
   // Comforts land here. `overlay` draws over the picture that is shown (never over the screen
   // model); `title` gives the window's title whenever the driver shows it again.
@@ -128,14 +129,17 @@ class RealTimeDriver final : public Backend {
   // The overlay draws something else now though the screen model has not changed: the whole
   // picture is shown again when the next picture is due.
   void OverlayChanged() { show_whole_ = true; }
-  // The picture as it was last shown, overlay included.
+  // The picture as it was last shown, overlay and key panel included.
   const std::vector<Rgb>& ShownPicture() const;
+  // Whether the panel of the comfort keys (F1) lies over the picture.
+  bool KeyPanelShown() const { return key_panel_; }
   // The game's time of day (the observers do not see this reading).
   double GameClock();
   // The time of day that ends a run's summary: the game's, or while a source plays, the time
   // line of the run it replays.
   double SummaryClock();
-  // Saves what is shown into the pictures folder (F12, Print Screen), and tells the observers.
+  // Saves what is shown into the pictures folder (F12, Print Screen), and tells the observers;
+  // the key panel is not part of the screen and is left out.
   void SaveScreen();
   // The solver of the stage in play, which works in the idle time of play; the title in play
   // shows the stage, the rolls and the par.
@@ -150,7 +154,10 @@ class RealTimeDriver final : public Backend {
   Request Take(const PlatformEvent& event, InputSink& sink);
   Request HostKeyPressed(HostKey key);
   void Act(Request request);
+  FinalChoice WaitOnFinalScreen(bool farewell);
   std::optional<FinalChoice> FinalScreenEvent(const PlatformEvent& event);
+  bool KeyPanelTakes(const PlatformEvent& event);
+  void ShowKeyPanel(bool shown);
   bool NoteEnding(InputSink& sink);
   void Hand(InputSink& sink, HandedInput input);
   void HandHeld(InputSink& sink);
@@ -182,6 +189,9 @@ class RealTimeDriver final : public Backend {
   bool in_read_ = false;      // within GatherInput: keys go to the game, else they are held
   int quit_requests_ = 0;
   bool new_run_asked_ = false;
+  bool key_panel_ = false;              // the panel of the comfort keys lies over the picture
+  bool panel_took_key_ = false;         // the key that closed it may still send its text
+  bool offers_next_stage_ = false;      // the final screen held is a farewell that N goes on from
   std::optional<double> ending_since_;  // when NoteEnding pressed STOP
   std::vector<HandedInput> held_;       // keys that came while time was spent
   std::vector<PlatformEvent> events_;

@@ -1,9 +1,12 @@
 // The run loop of the window and the page.
 #include "host/core/real_time_run.h"
 
+#include <optional>
 #include <string>
 
 #include "flow/run_record.h"
+#include "host/core/next_stage.h"
+#include "host/core/quick_start.h"
 #include "host/core/run_summary.h"
 #include "host/run.h"
 
@@ -11,13 +14,17 @@ namespace morbane {
 
 int RunRealTime(ScreenModel& screen, RealTimeDriver& driver, void (*game)(),
                 const RealTimeRuns& runs) {
+  // N on the farewell: the next run starts in play on the next stage, as --stage does.
+  std::optional<QuickStartSource> next_stage;
+  RunSource* source = runs.first_source;
   for (bool first = true;; first = false) {
     FreshRun();
     screen = ScreenModel{};
     driver.ClearObservers();
     for (RunObserver* observer : runs.observers) driver.AddObserver(observer);
     if (first && runs.first_observer != nullptr) driver.AddObserver(runs.first_observer);
-    driver.StartRun(first ? runs.first_source : nullptr, !first);
+    driver.StartRun(source, !first);
+    source = nullptr;
     const int status = RunOnBackend(screen, driver, game);
     const bool new_run = driver.NewRunAsked();
     const RunOutcome outcome = OutcomeOfRun();
@@ -30,8 +37,14 @@ int RunRealTime(ScreenModel& screen, RealTimeDriver& driver, void (*game)(),
     driver.ClearObservers();
     if (new_run) continue;
     if (!runs.hold_final_screen) return status;
-    if (driver.HoldFinalScreen(status == 0 && outcome.Farewell()) == FinalChoice::kQuit)
-      return status;
+    const bool farewell = status == 0 && outcome.Farewell();
+    const FinalChoice choice = driver.HoldFinalScreen(farewell, farewell && outcome.Played);
+    if (choice == FinalChoice::kQuit) return status;
+    if (choice == FinalChoice::kNextStage) {
+      // The clock at the key draws the number, as the dialog's random stage does.
+      if (const std::optional<StagePreset> next = NextStageAfter(outcome, driver.GameClock()))
+        source = &next_stage.emplace(*next);
+    }
   }
 }
 

@@ -56,6 +56,8 @@ KeyPlace PlaceOf(SDL_Scancode code) {
     case SDL_SCANCODE_PAUSE:
     case SDL_SCANCODE_STOP:
       return KeyPlace::kPause;
+    case SDL_SCANCODE_F1:
+      return KeyPlace::kF1;
     case SDL_SCANCODE_F2:
       return KeyPlace::kF2;
     case SDL_SCANCODE_F3:
@@ -80,6 +82,7 @@ KeyPress PressOf(const SDL_KeyboardEvent& key) {
   if (press.place == KeyPlace::kOther && key.keysym.sym == SDLK_c) press.place = KeyPlace::kC;
   if (press.place == KeyPlace::kOther && key.keysym.sym == SDLK_z) press.place = KeyPlace::kZ;
   if (press.place == KeyPlace::kOther && key.keysym.sym == SDLK_y) press.place = KeyPlace::kY;
+  if (press.place == KeyPlace::kOther && key.keysym.sym == SDLK_n) press.place = KeyPlace::kN;
   press.ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
   press.alt = (key.keysym.mod & KMOD_ALT) != 0;
   press.meta = (key.keysym.mod & KMOD_GUI) != 0;

@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "console/screen_model.h"
+#include "flow/run_record.h"
 #include "host/core/clear_view_switch.h"
+#include "host/core/next_stage.h"
 #include "host/core/real_time.h"
 #include "host/core/real_time_run.h"
 #include "host/core/run_parts.h"
@@ -284,6 +286,28 @@ EMSCRIPTEN_KEEPALIVE void morbane_press_pointer(int x, int y) {
 EMSCRIPTEN_KEEPALIVE void morbane_press_key(const char* key, const char* code) {
   if (morbane::g_page == nullptr || key == nullptr || code == nullptr) return;
   morbane::TakeKey(morbane::PageKey{key, code});
+}
+
+// The Keys button: the panel of the comfort keys, as F1 lays it over the window's picture.
+EMSCRIPTEN_KEEPALIVE void morbane_show_keys() {
+  if (morbane::g_page == nullptr) return;
+  morbane::PlatformEvent f1;
+  f1.kind = morbane::PlatformEvent::Kind::kKey;
+  f1.press.place = morbane::KeyPlace::kF1;
+  morbane::g_page->Take(std::move(f1), 0);
+}
+
+// The stage that the Next stage button starts after the farewell, as N-S-D for ?stage=, drawn
+// from the clock now; "" when the run did not end on the farewell of a stage.
+EMSCRIPTEN_KEEPALIVE const char* morbane_next_stage() {
+  static std::string text;
+  text.clear();
+  if (morbane::g_status.ended == 1 && morbane::g_status.status == 0) {
+    const std::optional<morbane::StagePreset> next =
+        morbane::NextStageAfter(morbane::OutcomeOfRun(), morbane_page_seconds_of_day());
+    if (next) text = next->number + "-" + next->size + "-" + next->difficulty;
+  }
+  return text.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const morbane::PageStatus* morbane_status() {

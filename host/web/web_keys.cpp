@@ -47,6 +47,7 @@ constexpr std::array<Named, 17> kNamedKeys{{
     {"End", KeyPlace::kEnd},
     {"PageDown", KeyPlace::kPageDown},
     {"Pause", KeyPlace::kPause},
+    {"F1", KeyPlace::kF1},
     {"F2", KeyPlace::kF2},
     {"F3", KeyPlace::kF3},
     {"F11", KeyPlace::kF11},
@@ -83,6 +84,8 @@ KeyPress PressOf(const PageKey& key) {
     press.place = KeyPlace::kZ;
   if (press.place == KeyPlace::kOther && (key.key == "y" || key.key == "Y"))
     press.place = KeyPlace::kY;
+  if (press.place == KeyPlace::kOther && (key.key == "n" || key.key == "N"))
+    press.place = KeyPlace::kN;
   return press;
 }
 

@@ -1,0 +1,31 @@
+// The panel of the comfort keys (F1): the keys the game's own key help does not know, from the
+// key table's documented list, drawn by the host over the picture it shows in the game's own
+// font and in the colours of its panels.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/screen_model.h"
+
+namespace morbane {
+
+// One line of the panel: the keys that do one thing (their names as the key maps spell them
+// first) and what they do.
+struct KeyPanelLine {
+  std::string keys;
+  std::string what;
+  bool window_only = false;
+};
+
+// The comfort keys of kDocumentedKeys, those that do the same thing on one line, in the table's
+// order.
+std::vector<KeyPanelLine> KeyPanelLines();
+
+// The rectangle of the picture that the panel covers.
+ScreenRect KeyPanelArea();
+
+// Draws the panel over `picture` (640 x 400 pixels).
+void DrawKeyPanel(std::vector<Rgb>& picture);
+
+}  // namespace morbane

@@ -1,0 +1,424 @@
+// The next stage on the farewell and the panel of the comfort keys: the next stage's number
+// against the game's own generation at every second of the day, N on the farewell in the driver
+// (a run straight into play on that stage), F1's panel over the picture, closed by any key that
+// then does nothing else, and never in a picture of the screen.
+#include "host/core/next_stage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "flow/setup.h"
+#include "flow/start.h"
+#include "host/core/key_panel.h"
+#include "host/core/quick_start.h"
+#include "host/core/real_time.h"
+#include "host/core/real_time_run.h"
+#include "puzzle/board.h"
+#include "puzzle/stage.h"
+
+namespace morbane {
+namespace {
+
+// The stage as the setup dialog makes it, straight on the game's state, told as the next stage
+// judges it.
+StageMade StageOnTheBoard(float number, int size, float difficulty) {
+  G = GameState{};
+  G.BoardSize = size;
+  G.Margin = (size < 8 ? 1 : 0) + (size < 6 ? 1 : 0);
+  G.Difficulty = difficulty;
+  G.Rng.Random(-1);
+  G.Rng.SeedRandom(static_cast<double>(number));
+  MarkOutsideSquares();
+  MakeStage();
+  StageMade made;
+  made.scrambled = G.RollCount == 2 * difficulty * difficulty;
+  made.starts_at_goal = true;
+  for (int x = 0; x <= 7; ++x)
+    for (int y = 0; y <= 7; ++y)
+      if (G.Board[x][y] != G.Goal[x][y] && G.Board[x][y] != kOutside) made.starts_at_goal = false;
+  G = GameState{};
+  return made;
+}
+
+TEST(NextStageTest, TheClocksNumberIsTheRandomStagesOfTheDialog) {
+  EXPECT_EQ(StageNumberOfClock("12:34:56"), 22848);
+  EXPECT_EQ(StageNumberOfClock("15:45:50"), 983);
+  EXPECT_EQ(StageNumberOfClock("23:59:59"), 14529);
+  EXPECT_EQ(StageNumberOfClock("00:17:33"), 0);
+  EXPECT_EQ(StageNumberOfClock("11:00:09"), 0);
+}
+
+// The stage made on a scratch state is the game's, and the game's state stays as it was.
+TEST(NextStageTest, TheStageIsMadeAsTheDialogMakesItAndTheGamesStateStays) {
+  int at_goal = 0, unscrambled = 0;
+  for (const int size : {4, 6, 8}) {
+    for (const float difficulty : {1.0f, 2.5f, 5.0f}) {
+      for (int number = 0; number < 400; ++number) {
+        const StageMade expected = StageOnTheBoard(static_cast<float>(number), size, difficulty);
+        G.BoardSize = 6;
+        G.StageNumber = 983;
+        G.Board[3][3] = kStone;
+        G.KeyText = "x";
+        const StageMade made = MakeStageFor(static_cast<float>(number), size, difficulty);
+        EXPECT_EQ(made.starts_at_goal, expected.starts_at_goal) << number << "-" << size;
+        EXPECT_EQ(made.scrambled, expected.scrambled) << number << "-" << size;
+        EXPECT_EQ(G.BoardSize, 6);
+        EXPECT_EQ(G.StageNumber, 983);
+        EXPECT_EQ(G.Board[3][3], kStone);
+        EXPECT_EQ(G.KeyText, "x");
+        at_goal += made.starts_at_goal;
+        unscrambled += !made.scrambled;
+        G = GameState{};
+      }
+    }
+  }
+  // Some stages of difficulty 1 start on their goal.
+  EXPECT_GT(at_goal, 0);
+  EXPECT_GE(unscrambled, 0);
+}
+
+// At every second of the day, the next 4 x 4 stage of difficulty 1 is the clock's number or the
+// first after it that the game's generation scrambles away from its goal, and never the stage
+// just played; so it never starts equal to its goal.
+TEST(NextStageTest, EverySecondOfTheDayGivesAStageThatDoesNotStartOnItsGoal) {
+  std::set<float> passed_over;
+  for (int second = 0; second < 86400; ++second) {
+    const double t = second + 0.3;
+    const float last = 22848;
+    const float number = NextStageNumber(4, 1, t, last);
+    ASSERT_NE(number, last) << FormatClock(t);
+    const StageMade made = StageOnTheBoard(number, 4, 1);
+    ASSERT_FALSE(made.starts_at_goal) << FormatClock(t) << ": " << number;
+    ASSERT_TRUE(made.scrambled) << FormatClock(t) << ": " << number;
+    // Every number between the clock's and the one given was not worth playing.
+    float skipped = StageNumberOfClock(FormatClock(t));
+    for (; skipped != number; skipped = skipped >= 32767 ? 0 : skipped + 1) {
+      const StageMade between = StageOnTheBoard(skipped, 4, 1);
+      ASSERT_TRUE(skipped == last || between.starts_at_goal || !between.scrambled)
+          << FormatClock(t) << ": " << skipped << " was passed over for " << number;
+      passed_over.insert(skipped);
+    }
+  }
+  // The clock hit stages that start on their goal, and they were passed over.
+  EXPECT_GT(passed_over.size(), 10u);
+}
+
+// A stage whose goal leaves no stone a roll cannot be scrambled; it is passed over too.
+TEST(NextStageTest, AStageThatCannotBeScrambledIsPassedOver) {
+  std::vector<float> stuck;
+  for (int number = 0; number <= 32767; ++number)
+    if (!MakeStageFor(static_cast<float>(number), 4, 5).scrambled)
+      stuck.push_back(static_cast<float>(number));
+  ASSERT_FALSE(stuck.empty());
+  for (const float number : stuck) {
+    // A clock whose number is that one: hh:mm:ss with h x m x s = number, where there is one.
+    for (int h = 1; h < 24; ++h)
+      for (int m = 1; m < 60; ++m)
+        for (int s = 1; s < 60; ++s) {
+          const double t = h * 3600 + m * 60 + s;
+          if (StageNumberOfClock(FormatClock(t)) != number) continue;
+          const float next = NextStageNumber(4, 5, t);
+          EXPECT_NE(next, number);
+          EXPECT_TRUE(MakeStageFor(next, 4, 5).scrambled) << next;
+        }
+  }
+}
+
+TEST(NextStageTest, OnlyTheFarewellOfAStageOffersOneOfTheSameSizeAndDifficulty) {
+  RunOutcome outcome;
+  outcome.Played = true;
+  outcome.StageNumber = 983;
+  outcome.BoardSize = 6;
+  outcome.Difficulty = 2.5f;
+  for (const auto ending : {RunRecord::Ending::kSolved, RunRecord::Ending::kGivenUp}) {
+    outcome.StageEnding = ending;
+    const std::optional<StagePreset> next = NextStageAfter(outcome, 15 * 3600 + 45 * 60 + 50.2);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->size, "6");
+    EXPECT_EQ(next->difficulty, "2.5");
+    // 15:45:50 draws 983, the stage just played: the next one is another.
+    EXPECT_NE(next->number, "983");
+    EXPECT_EQ(next->number, std::to_string(static_cast<int>(NextStageNumber(6, 2.5f, 56750, 983))));
+    std::string why;
+    const std::optional<StagePreset> parsed =
+        ParseStagePreset(next->number + "-" + next->size + "-" + next->difficulty, &why);
+    EXPECT_TRUE(parsed) << why;
+  }
+  outcome.StageEnding = RunRecord::Ending::kStopped;
+  EXPECT_FALSE(NextStageAfter(outcome, 1000));
+  RunOutcome before_play;  // stopped in the dialog: no stage yet
+  before_play.StageEnding = RunRecord::Ending::kStopped;
+  EXPECT_FALSE(NextStageAfter(before_play, 1000));
+}
+
+// ---- The driver -------------------------------------------------------------------------------
+
+PlatformEvent Key(KeyPlace place, std::string text = "") {
+  PlatformEvent event;
+  event.kind = PlatformEvent::Kind::kKey;
+  event.press.place = place;
+  event.text = std::move(text);
+  return event;
+}
+PlatformEvent Typed(std::string text) {
+  return Key(KeyPlace::kOther, std::move(text));
+}
+PlatformEvent TextEvent(std::string text) {
+  PlatformEvent event;
+  event.kind = PlatformEvent::Kind::kText;
+  event.text = std::move(text);
+  return event;
+}
+
+// A platform with a clock that runs only while the driver waits, playing events at their times;
+// once they are done, it asks to quit twice, as the close button does. It keeps what it was
+// shown and saved, and the screen's text with each picture.
+class Platform final : public RealTimePlatform {
+ public:
+  struct At {
+    double ms;
+    PlatformEvent event;
+  };
+  Platform(std::vector<At> acts, double start_seconds_of_day, const ScreenModel& screen)
+      : acts_(std::move(acts)), start_(start_seconds_of_day), screen_(screen) {}
+
+  double NowMs() override { return now_; }
+  double SecondsOfDay() override { return std::fmod(start_ + now_ / 1000, 86400); }
+  void WaitForEvents(double timeout_ms, std::vector<PlatformEvent>& events) override {
+    now_ += 0.001;
+    if (timeout_ms != 0) {
+      double until = timeout_ms < 0 ? now_ + 60000 : now_ + timeout_ms;
+      if (next_ < acts_.size()) until = std::min(until, std::max(now_, acts_[next_].ms));
+      now_ = std::max(now_, until);
+    }
+    for (; next_ < acts_.size() && acts_[next_].ms <= now_; ++next_)
+      events.push_back(acts_[next_].event);
+    if (next_ == acts_.size() && now_ > acts_.back().ms + 5000) {
+      PlatformEvent quit;
+      quit.kind = PlatformEvent::Kind::kQuit;
+      events.push_back(quit);
+      events.push_back(quit);
+    }
+  }
+  void Show(const std::vector<Rgb>& picture, const ScreenRect&, bool) override {
+    shown.push_back({now_, picture, screen_.TextAsUtf8()});
+  }
+  void Bell() override {}
+  void SetTitle(const std::string& title) override { titles.push_back(title); }
+  double FrameMs() override { return 1000.0 / 60; }
+  std::optional<std::string> SavePicture(const std::vector<Rgb>& picture) override {
+    saved.push_back(picture);
+    return "shot.png";
+  }
+
+  struct Shown {
+    double ms;
+    std::vector<Rgb> picture;
+    std::string text;
+  };
+  std::vector<Shown> shown;
+  std::vector<std::vector<Rgb>> saved;
+  std::vector<std::string> titles;
+
+ private:
+  std::vector<At> acts_;
+  std::size_t next_ = 0;
+  double start_;
+  const ScreenModel& screen_;
+  double now_ = 0;
+};
+
+std::vector<std::string> Lines(std::FILE* file) {
+  std::rewind(file);
+  std::vector<std::string> lines;
+  std::string line;
+  for (int c; (c = std::fgetc(file)) != EOF;) {
+    if (c != '\n') {
+      line += static_cast<char>(c);
+      continue;
+    }
+    lines.push_back(line);
+    line.clear();
+  }
+  return lines;
+}
+
+// The runs on `platform`, starting on `stage`: their summary lines.
+std::vector<std::string> Drive(ScreenModel& screen, Platform& platform, const StagePreset& stage) {
+  RealTimeDriver driver(screen, platform);
+  QuickStartSource quick_start(stage);
+  std::FILE* summary = std::tmpfile();
+  RealTimeRuns runs;
+  runs.first_source = &quick_start;
+  runs.summary = summary;
+  int status = -1;
+  EXPECT_NO_THROW(status = RunRealTime(screen, driver, RunGame, runs));
+  EXPECT_EQ(status, 0);
+  std::vector<std::string> lines = Lines(summary);
+  std::fclose(summary);
+  return lines;
+}
+
+// Stage 1-4-1 is solved by two rolls: from (3, 3) up-left... as its give-up shows; giving it up
+// (H, Space, Space, Return) reaches the farewell as surely.
+std::vector<Platform::At> GiveUpAt(double at) {
+  return {{at, Typed("H")},
+          {at + 300, Typed(" ")},
+          {at + 600, Typed(" ")},
+          {at + 900, Key(KeyPlace::kReturn)}};
+}
+
+std::string StageLine(const std::string& text) {
+  // Row 11 of the text: the stage line's numbers.
+  std::size_t at = 0;
+  for (int row = 1; row < 11 && at != std::string::npos; ++row) at = text.find('\n', at) + 1;
+  return text.substr(at, text.find('\n', at) - at);
+}
+
+TEST(NextStageDriverTest, NOnTheFarewellStartsTheNextStageStraightInPlay) {
+  ScreenModel screen;
+  const double start = 10 * 3600 + 20 * 60 + 30;  // 10:20:30
+  std::vector<Platform::At> acts = GiveUpAt(1000);
+  const double n_at = 4200;  // 10:20:34.2
+  acts.push_back({n_at, Key(KeyPlace::kN)});
+  acts.push_back({n_at + 1, TextEvent("n")});
+  Platform platform(acts, start, screen);
+  const std::vector<std::string> summaries = Drive(screen, platform, {"1", "4", "1"});
+  ASSERT_EQ(summaries.size(), 2u);
+  EXPECT_EQ(summaries[0].rfind("Stage 1ｰ4ｰ1: given up", 0), 0u) << summaries[0];
+  const int next = static_cast<int>(NextStageNumber(4, 1, start + n_at / 1000, 1));
+  char line[64];
+  std::snprintf(line, sizeof line, "%5d", next);
+  EXPECT_EQ(summaries[1].rfind("Stage " + std::to_string(next) + "ｰ4ｰ1: stopped", 0), 0u)
+      << summaries[1] << " (the next stage is " << next << ")";
+  // The farewell's title offers N; the first picture after N is the play screen of that stage.
+  EXPECT_NE(std::find(platform.titles.begin(), platform.titles.end(),
+                      "MORBANE - F2: a new run; N: the next stage; ESC or close: quit"),
+            platform.titles.end());
+  // The first picture after N that shows anything is the play screen of that stage: neither
+  // the introduction, the title nor the dialog is shown, and no time is spent on them.
+  const auto first =
+      std::find_if(platform.shown.begin(), platform.shown.end(), [&](const Platform::Shown& s) {
+        return s.ms > n_at && s.text.find_first_not_of(" \n") != std::string::npos;
+      });
+  ASSERT_NE(first, platform.shown.end());
+  EXPECT_NE(first->text.find("START"), std::string::npos) << first->text;
+  EXPECT_EQ(StageLine(first->text).find(std::string(line) + "ｰ4ｰ1"), 52u) << first->text;
+  EXPECT_LT(first->ms - n_at, 100);
+}
+
+TEST(NextStageDriverTest, NQuitsWhereNoStageWasPlayedAndEndsAsEver) {
+  ScreenModel screen;
+  // STOP in play: the forced quit's screen, where N is any other key.
+  const std::vector<Platform::At> acts = {{1000, Key(KeyPlace::kPause)}, {1500, Key(KeyPlace::kN)}};
+  Platform platform(acts, 9 * 3600, screen);
+  const std::vector<std::string> summaries = Drive(screen, platform, {"1", "4", "1"});
+  ASSERT_EQ(summaries.size(), 1u);
+  EXPECT_EQ(summaries[0].rfind("Stage 1ｰ4ｰ1: stopped", 0), 0u) << summaries[0];
+  EXPECT_EQ(std::find(platform.titles.begin(), platform.titles.end(),
+                      "MORBANE - F2: a new run; N: the next stage; ESC or close: quit"),
+            platform.titles.end());
+}
+
+// Whether the picture differs from the screen model's within the panel's area, and matches it
+// everywhere else.
+bool PanelOver(const std::vector<Rgb>& shown, const std::vector<Rgb>& screen) {
+  const ScreenRect area = KeyPanelArea();
+  bool differs = false;
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const bool inside = x >= area.x && x < area.x + area.w && y >= area.y && y < area.y + area.h;
+      const std::size_t i = static_cast<std::size_t>(y) * kScreenWidth + x;
+      if (!inside && shown[i] != screen[i]) return false;
+      differs = differs || (inside && shown[i] != screen[i]);
+    }
+  return differs;
+}
+
+// Whether two pictures are the same but for the clock's box, whose NOW time goes on.
+bool SameButTheClock(const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (x >= 400 && x <= 527 && y >= 336 && y <= 367) continue;
+      const std::size_t i = static_cast<std::size_t>(y) * kScreenWidth + x;
+      if (a[i] != b[i]) return false;
+    }
+  return true;
+}
+
+TEST(KeyPanelTest, F1LaysThePanelOverThePictureAndAnyKeyClosesItDoingNothingElse) {
+  struct Case {
+    const char* name;
+    std::vector<PlatformEvent> closing;  // the key that closes the panel, as the platform sends it
+  };
+  const std::vector<Case> cases = {
+      {"a keypad key", {Key(KeyPlace::kKeypad6)}},
+      {"a key whose text follows it (the window)", {Key(KeyPlace::kOther), TextEvent("6")}},
+      {"a key with its text (the page)", {Typed("6")}},
+      {"F1 again", {Key(KeyPlace::kF1)}},
+      {"Escape, which would open the key help", {Key(KeyPlace::kEscape)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenModel screen;
+    std::vector<Platform::At> acts = {{1000, Key(KeyPlace::kF1)}, {1500, Key(KeyPlace::kF12)}};
+    double at = 2000;
+    for (const PlatformEvent& event : c.closing) acts.push_back({at++, event});
+    acts.push_back({2500, Key(KeyPlace::kF12)});
+    Platform platform(acts, 9 * 3600, screen);
+    const std::vector<std::string> summaries = Drive(screen, platform, {"1", "4", "1"});
+    ASSERT_EQ(summaries.size(), 1u);
+    // The panel was shown over the play screen, and the screen itself never changed for it.
+    std::vector<Rgb> play;
+    const auto before = std::find_if(platform.shown.begin(), platform.shown.end(),
+                                     [](const Platform::Shown& s) { return s.ms > 900; });
+    ASSERT_NE(before, platform.shown.begin());
+    play = std::prev(before)->picture;
+    ASSERT_NE(before, platform.shown.end());
+    EXPECT_LT(before->ms - 1000, 20);
+    EXPECT_TRUE(PanelOver(before->picture, play));
+    // F12 saved the game's picture, not the panel; after the closing key, the same again.
+    ASSERT_EQ(platform.saved.size(), 2u);
+    EXPECT_TRUE(SameButTheClock(platform.saved[0], play));
+    EXPECT_TRUE(SameButTheClock(platform.saved[1], play)) << "the closing key reached the game";
+    const Platform::Shown& last = platform.shown.back();
+    EXPECT_TRUE(SameButTheClock(last.picture, play));
+    // The game's own line of the run: nothing of the key that closed the panel.
+    EXPECT_EQ(summaries[0].rfind("Stage 1ｰ4ｰ1: stopped, 0 rolls", 0), 0u) << summaries[0];
+  }
+}
+
+TEST(KeyPanelTest, ThePanelListsTheComfortKeysOfTheTableOncePerDeed) {
+  const std::vector<KeyPanelLine> lines = KeyPanelLines();
+  auto line_of = [&lines](const std::string& keys) {
+    return std::find_if(lines.begin(), lines.end(),
+                        [&keys](const KeyPanelLine& line) { return line.keys == keys; });
+  };
+  ASSERT_NE(line_of("u, Ctrl+Z"), lines.end());
+  ASSERT_NE(line_of("r, Ctrl+Y"), lines.end());
+  ASSERT_NE(line_of("R"), lines.end());
+  ASSERT_NE(line_of("F11, Alt+Return"), lines.end());
+  ASSERT_NE(line_of("Print Screen, F12"), lines.end());
+  ASSERT_NE(line_of("N"), lines.end());
+  EXPECT_TRUE(line_of("F2")->window_only);
+  EXPECT_FALSE(line_of("u, Ctrl+Z")->window_only);
+  // The game's own keys stay with its key help.
+  for (const char* own : {"Space", "ESC", "keypad", "Pause/Break", "Backspace"})
+    EXPECT_EQ(line_of(own), lines.end()) << own;
+  // The panel fits the screen.
+  const ScreenRect area = KeyPanelArea();
+  EXPECT_GE(area.x, 0);
+  EXPECT_GE(area.y, 0);
+  EXPECT_LE(area.x + area.w, kScreenWidth);
+  EXPECT_LE(area.y + area.h, kScreenHeight);
+}
+
+}  // namespace
+}  // namespace morbane
