@@ -1,5 +1,5 @@
 // The page's side of the game: the canvas and its scale, presses on it, the keypad of touch
-// screens and its comfort keys, the bell, the STOP and New run buttons, the language of the game's
+// screens and its comfort keys, the bell, the STOP, New run and Next stage buttons, the language of the game's
 // texts (?lang=en, and the button that switches it), what the page tells about the run
 // (window.morbaneState, window.morbaneText), and the service worker that keeps it for offline.
 'use strict';
@@ -13,6 +13,9 @@
   const note = document.getElementById('note');
   const stopButton = document.getElementById('stop');
   const againButton = document.getElementById('again');
+  const nextButtons = [document.getElementById('next'),
+                       document.querySelector('#comforts button[data-next]')];
+  const keysButton = document.querySelector('#comforts button[data-panel]');
   const languageButton = document.getElementById('language');
   const context = canvas.getContext('2d', { alpha: false });
   const sourceContext = source.getContext('2d', { alpha: false });
@@ -135,6 +138,27 @@
       : 'The game has stopped with an error (see the console). New run starts it again.';
     stopButton.disabled = true;
     againButton.hidden = false;
+    // The panel of the comfort keys needs the game running; the next stage, its farewell.
+    keysButton.disabled = true;
+    if (nextStage() !== '') {
+      nextButtons[0].hidden = false;
+      nextButtons[1].disabled = false;
+    }
+  }
+
+  // The stage that the Next stage button starts, N-S-D, drawn from the clock now; '' when the
+  // run did not end on the farewell of a stage.
+  function nextStage() {
+    return ready ? Module.ccall('morbane_next_stage', 'string', [], []) : '';
+  }
+
+  // The next stage: the page again, straight into play on it, in the same language.
+  function playNextStage() {
+    const stage = nextStage();
+    if (stage === '') return;
+    const address = new URL(location.href);
+    address.searchParams.set('stage', stage);
+    location.assign(address.href);
   }
 
   window.Module = {
@@ -223,11 +247,16 @@
     if (!button || !ready) return;
     if (button.hasAttribute('data-stop')) {
       Module._morbane_press_stop();
+    } else if (button.hasAttribute('data-panel')) {
+      Module._morbane_show_keys();
+    } else if (button.hasAttribute('data-next')) {
+      playNextStage();
     } else {
       Module.ccall('morbane_press_key', null, ['string', 'string'],
                    [button.dataset.key, button.dataset.code]);
     }
   });
+  nextButtons[0].addEventListener('click', playNextStage);
   languageButton.addEventListener('click', () => {
     const address = new URL(location.href);
     address.searchParams.set('lang', other);

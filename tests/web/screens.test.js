@@ -389,9 +389,12 @@ test('the comfort keys say what they do', async (t) => {
   await h.settle(page, 0);
   const k = await landscapeLayout(page);
   assert.equal(k.landscape, false);
-  assert.deepEqual(k.comforts.map((key) => key.label), ['Undo', 'Redo', 'Restart', 'Clear view']);
+  assert.deepEqual(k.comforts.map((key) => key.label),
+                   ['Undo', 'Redo', 'Restart', 'Clear view', 'Hint', 'Keys', 'Next']);
   for (const [key, meaning] of [[k.comforts[0], /^Undo: /], [k.comforts[1], /^Redo: /],
-                                [k.comforts[2], /^Restart: /], [k.comforts[3], /^Clear view: /]]) {
+                                [k.comforts[2], /^Restart: /], [k.comforts[3], /^Clear view: /],
+                                [k.comforts[4], /^Hint: /], [k.comforts[5], /^Keys: /],
+                                [k.comforts[6], /^Next stage: /]]) {
     assert.match(key.title, meaning);
     assert.ok(key.width >= 44 && key.height >= 44, `${key.label}: ${key.width} x ${key.height}`);
     assert.ok(key.left >= 0 && key.right <= 390 && key.bottom <= 844, `${key.label} is not in view`);
