@@ -34,8 +34,10 @@ async function touchPage(site) {
 }
 
 test('Hint, Keys and Next stage work by taps', async (t) => {
+  // Stage 1-4-1 after the hint, whose lamps go out again with the red lamp on the stone to roll.
   const play = h.readPng(path.join(
-    h.runHeadless(['shot @play.png', 'stop'], 'comforts-play', ['--stage', '1-4-1']), 'play.png'));
+    h.runHeadless([h.scriptLine('?'), 'shot @play.png', 'stop'], 'comforts-play',
+                  ['--stage', '1-4-1']), 'play.png'));
   const site = await h.openSite();
   t.after(() => site.close());
   const page = await touchPage(site);
