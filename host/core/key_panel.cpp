@@ -59,6 +59,18 @@ void Print(std::vector<Rgb>& picture, int x, int y, std::string_view text, Rgb i
   }
 }
 
+// What a key does, within `columns`: a text too long ends before its last part that fits
+// (before ", " or ": "), so that it never breaks in a word.
+std::string_view Fitted(std::string_view what, int columns) {
+  const auto room = static_cast<std::size_t>(columns);
+  if (what.size() <= room) return what;
+  for (std::size_t end = room; end > 0; --end) {
+    if ((what[end] == ',' || what[end] == ':') && end + 1 < what.size() && what[end + 1] == ' ')
+      return what.substr(0, end);
+  }
+  return what.substr(0, room);
+}
+
 }  // namespace
 
 std::vector<KeyPanelLine> KeyPanelLines() {
@@ -102,8 +114,7 @@ void DrawKeyPanel(std::vector<Rgb>& picture) {
   for (const KeyPanelLine& line : KeyPanelLines()) {
     const std::string keys = line.keys + (line.window_only ? " *" : "");
     Print(picture, left, y, keys.substr(0, kKeyColumns - 1), kBlue);
-    Print(picture, left + kKeyColumns * kCell, y,
-          std::string_view(line.what).substr(0, kWhatColumns), kBlue);
+    Print(picture, left + kKeyColumns * kCell, y, Fitted(line.what, kWhatColumns), kBlue);
     y += kLine;
   }
   y += kLine;

@@ -34,7 +34,7 @@ constexpr std::array<Named, 18> kKeypad{{
 }};
 
 // Keys that type no text, by their names; the same names serve as places.
-constexpr std::array<Named, 17> kNamedKeys{{
+constexpr std::array<Named, 18> kNamedKeys{{
     {"Enter", KeyPlace::kReturn},
     {"Escape", KeyPlace::kEscape},
     {"Backspace", KeyPlace::kBackspace},

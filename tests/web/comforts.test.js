@@ -34,9 +34,9 @@ async function touchPage(site) {
 }
 
 test('Hint, Keys and Next stage work by taps', async (t) => {
-  // Stage 1-4-1 after the hint, whose lamps go out again with the red lamp on the stone to roll.
+  // Stage 1-4-1 once the hint's second is over: its lamps out, the red lamp on the stone to roll.
   const play = h.readPng(path.join(
-    h.runHeadless([h.scriptLine('?'), 'shot @play.png', 'stop'], 'comforts-play',
+    h.runHeadless([h.scriptLine('?'), 'idle 2000', 'shot @play.png', 'stop'], 'comforts-play',
                   ['--stage', '1-4-1']), 'play.png'));
   const site = await h.openSite();
   t.after(() => site.close());
