@@ -64,6 +64,24 @@ TEST(PacerTest, FarBehindItStartsAgainInsteadOfRushing) {
   EXPECT_EQ(edge.Remaining(101), 0);
 }
 
+TEST(PacerTest, RunningAheadItSleepsUntilTheDueTimeOnceTheShortestSleepAhead) {
+  Pacer pacer(100);
+  pacer.set_runs_ahead(true);
+  EXPECT_EQ(pacer.AheadMs(0), 0);  // no schedule yet
+  // Steps of 4 ms that take no time: 24 run at once, 96 ms ahead of now.
+  for (int i = 0; i < 24; ++i) EXPECT_EQ(pacer.Step(4, 0), 0) << i;
+  EXPECT_DOUBLE_EQ(pacer.AheadMs(0), 96);
+  EXPECT_DOUBLE_EQ(pacer.AheadMs(40), 56);
+  // The 25th is the shortest sleep ahead: it sleeps until its due time, never past it.
+  EXPECT_DOUBLE_EQ(pacer.Step(4, 0), 100);
+  EXPECT_DOUBLE_EQ(pacer.Remaining(30), 70);
+  EXPECT_EQ(pacer.Remaining(100), 0);
+  EXPECT_EQ(pacer.AheadMs(100), 0);
+  EXPECT_EQ(pacer.AheadMs(130), 0);  // behind: nothing ahead
+  pacer.Restart();
+  EXPECT_EQ(pacer.AheadMs(0), 0);
+}
+
 TEST(PacerTest, RestartForgetsTheSchedule) {
   Pacer pacer(kShortest);
   for (int i = 0; i < 3; ++i) pacer.Step(4, 0);
@@ -77,8 +95,10 @@ TEST(PacerTest, RestartForgetsTheSchedule) {
 
 // A platform on a fake clock: every step takes `work` ms of real time, every sleep lasts what
 // was asked plus an oversleep that varies from sleep to sleep, as a real one does.
-double RunPause(int steps, double cost, double work, double shortest, double oversleep) {
+double RunPause(int steps, double cost, double work, double shortest, double oversleep,
+                bool ahead = false) {
   Pacer pacer(shortest);
+  pacer.set_runs_ahead(ahead);
   double now = 1000;
   const double start = now;
   std::uint32_t noise = 12345;
@@ -112,6 +132,14 @@ TEST(PacerTest, CountedPausesLastTheSumOfTheirStepsWithinOnePercent) {
         EXPECT_NEAR(took, expected, expected * 0.01)
             << c.what << ", shortest sleep " << shortest << " ms, oversleep up to " << oversleep;
       }
+    }
+    // Running ahead, a pause ends with its last sleep, at its due time or later by the sleep's
+    // own oversleep alone.
+    for (const double oversleep : {0.0, 1.0, 4.0}) {
+      const double expected = c.steps * c.cost;
+      const double took = RunPause(c.steps, c.cost, 0.002, 100, oversleep, true);
+      EXPECT_GE(took, expected - 100) << c.what << ", running ahead";
+      EXPECT_LE(took, expected + oversleep + 1) << c.what << ", running ahead";
     }
   }
 }

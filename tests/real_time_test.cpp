@@ -62,6 +62,7 @@ class FakePlatform final : public RealTimePlatform {
   double NowMs() override { return now_; }
   double SecondsOfDay() override { return std::fmod(start_ + now_ / 1000, 86400); }
   void WaitForEvents(double timeout_ms, std::vector<PlatformEvent>& events) override {
+    if (timeout_ms != 0) ++sleeps;
     now_ += 0.001;
     const double last = acts_.empty() ? 0 : acts_.back().at;
     if (timeout_ms != 0) {
@@ -81,15 +82,25 @@ class FakePlatform final : public RealTimePlatform {
     }
   }
   bool EndingAsked() override { return ending_; }
-  void Show(const std::vector<Rgb>&, const ScreenRect&, bool) override { ++shown; }
+  void Show(const std::vector<Rgb>&, const ScreenRect&, bool) override {
+    ++shown;
+    shown_at.push_back(now_);
+    sleeps_before_shown.push_back(sleeps);
+  }
   void Bell() override {}
   double FrameMs() override { return 1000.0 / 60; }
+  double ShortestSleepMs() override { return runs_ahead ? 100 : FrameMs(); }
+  bool RunsStepsAhead() override { return runs_ahead; }
   std::optional<std::string> SavePicture(const std::vector<Rgb>&) override {
     return "shot-" + std::to_string(++saved) + ".png";
   }
   void RunEnded(int, const ScreenModel&) override { run_ended_ms = now_; }
 
+  bool runs_ahead = false;  // as the page's steps do
   int shown = 0;
+  std::vector<double> shown_at;  // when each picture was shown
+  std::vector<int> sleeps_before_shown;
+  int sleeps = 0;  // waits with a timeout
   int saved = 0;
   double run_ended_ms = 0;  // when the last run ended
 
@@ -219,6 +230,7 @@ TEST(RealTimeDriverTest, RequestsAtRandomMomentsEndTheProgramOrStartANewRunClean
     if (how == 1) source = &quick_start.emplace(StagePreset{"1", "4", "1"});
     if (how == 2) source = &replay.emplace(Script(kStageOneAnswers));
     FakePlatform platform(acts, 10 * 3600);
+    platform.runs_ahead = run % 2 == 1;
     const Ran ran = Drive(platform, source);
     EXPECT_EQ(ran.status, 0);
     ASSERT_FALSE(ran.summaries.empty());
@@ -234,6 +246,77 @@ TEST(RealTimeDriverTest, RequestsAtRandomMomentsEndTheProgramOrStartANewRunClean
   // The moments reached new runs and signals both.
   EXPECT_GT(new_runs, 20);
   EXPECT_GT(endings, 10);
+}
+
+// The first picture shown at or after `from`.
+double ShownFrom(const FakePlatform& platform, double from) {
+  for (const double at : platform.shown_at)
+    if (at >= from) return at;
+  return -1;
+}
+
+TEST(RealTimeDriverTest, StepsThatRunAheadShowEachPictureAtItsTimeAndWakeOnceForIt) {
+  // The introduction and the title's pause without a key (a Space typed in the pause waits for
+  // the prompt), the dialog, the worked example's two rolls, then the flash until Return.
+  std::vector<Act> acts;
+  double at = 3700;
+  Type(acts, at, 0, {Typed(" ")});
+  at = 5000;
+  Type(acts, at, 120,
+       {Typed("4"), KeyEvent(KeyPlace::kReturn), Typed("Y"), Typed("1"),
+        KeyEvent(KeyPlace::kReturn), Typed("Y"), Typed("2"), KeyEvent(KeyPlace::kReturn),
+        Typed("1"), KeyEvent(KeyPlace::kReturn), Typed("Y")});
+  at += 500;
+  Type(acts, at, 300,
+       {KeyEvent(KeyPlace::kKeypad6), KeyEvent(KeyPlace::kKeypad2), Typed(" "),
+        KeyEvent(KeyPlace::kKeypad3), KeyEvent(KeyPlace::kKeypad2), Typed(" ")});
+  const double solved = at;
+  Type(acts, at, 0, {KeyEvent(KeyPlace::kKeypad9)});
+  const double returned = solved + 4000;
+  acts.push_back({returned, Act::Kind::kEvent, KeyEvent(KeyPlace::kReturn)});
+  acts.push_back({returned + 1000, Act::Kind::kEvent, KeyEvent(KeyPlace::kReturn)});
+
+  FakePlatform platform(acts, 10 * 3600);
+  platform.runs_ahead = true;
+  const Ran ran = Drive(platform, nullptr);
+  EXPECT_EQ(ran.status, 0);
+  // The title at the end of the introduction's 3 s, its prompt 1.5 s later, to the millisecond
+  // (each wait of the fake platform takes a microsecond); nothing is shown between them.
+  const double title = ShownFrom(platform, 100);
+  EXPECT_NEAR(title, 3000, 1);
+  const double prompt = ShownFrom(platform, title + 1);
+  EXPECT_NEAR(prompt, 4500, 1);
+  // The flash: a shade every 80 ms from the stage's completion, each at its time, the page
+  // woken about once for each.
+  std::vector<double> flash;
+  int first_sleeps = -1, last_sleeps = 0;
+  for (std::size_t i = 0; i < platform.shown_at.size(); ++i) {
+    const double shown = platform.shown_at[i];
+    if (shown <= solved + 1 || shown >= returned) continue;
+    flash.push_back(shown);
+    if (first_sleeps < 0) first_sleeps = platform.sleeps_before_shown[i];
+    last_sleeps = platform.sleeps_before_shown[i];
+  }
+  ASSERT_GT(flash.size(), 40u);
+  for (std::size_t i = 0; i < flash.size(); ++i)
+    EXPECT_NEAR(std::fmod(flash[i] - solved, 80.0), 0, 1) << "shade " << i << " at " << flash[i];
+  EXPECT_LE(last_sleeps - first_sleeps, static_cast<int>(flash.size() * 5 / 4));
+  // The farewell answers Return at once.
+  EXPECT_NEAR(ShownFrom(platform, returned), returned, 1);
+}
+
+TEST(RealTimeDriverTest, AKeyThatEndsTheIntroductionIsAnsweredAtOnceAndTheTitleLastsItsTime) {
+  // Space in the middle of the introduction, while its steps run ahead.
+  std::vector<Act> acts;
+  double at = 1234;
+  Type(acts, at, 2500, {Typed(" "), Typed(" ")});
+  acts.push_back({at + 200, Act::Kind::kEvent, KeyEvent(KeyPlace::kEscape)});
+  FakePlatform platform(acts, 10 * 3600);
+  platform.runs_ahead = true;
+  Drive(platform, nullptr);
+  const double title = ShownFrom(platform, 100);
+  EXPECT_NEAR(title, 1234, 1);
+  EXPECT_NEAR(ShownFrom(platform, title + 1), title + 1500, 1);
 }
 
 TEST(RealTimeDriverTest, FarewellKeysAndTheForcedQuitsScreenAnswerAtOnce) {

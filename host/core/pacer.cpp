@@ -11,11 +11,18 @@ double Pacer::Step(double cost_ms, double now_ms) {
     scheduled_ = true;
   }
   due_ms_ += cost_ms;
-  const double half = shortest_sleep_ms_ / 2;
-  sleeping_ = due_ms_ - now_ms >= half;
+  // Around the due time, or ahead of it and never after.
+  const double lead = runs_ahead_ ? shortest_sleep_ms_ : shortest_sleep_ms_ / 2;
+  sleeping_ = due_ms_ - now_ms >= lead;
   if (!sleeping_) return 0.0;
-  wake_ms_ = due_ms_ + half;
+  wake_ms_ = runs_ahead_ ? due_ms_ : due_ms_ + lead;
   return wake_ms_ - now_ms;
+}
+
+double Pacer::AheadMs(double now_ms) const {
+  if (!scheduled_) return 0.0;
+  const double ahead = due_ms_ - now_ms;
+  return ahead > 0 ? ahead : 0.0;
 }
 
 double Pacer::Remaining(double now_ms) const {

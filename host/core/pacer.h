@@ -14,6 +14,12 @@ namespace morbane {
 // A schedule that has fallen more than `greatest_lag_ms` behind (the process was stopped, a
 // browser tab was in the background) starts again from now rather than rushing to catch up.
 //
+// Where waking costs far more than a picture (the page, whose every sleep unwinds the game's
+// stack), the steps run ahead instead (`set_runs_ahead`): the platform sleeps only once the due
+// time is the shortest sleep ahead, and then until the due time itself, so no step runs after
+// its time and a picture that steps ahead of their time have changed can wait for it
+// (`AheadMs`) and be shown exactly then. A busy wait then wakes about once for each picture.
+//
 // Times are milliseconds on one steady clock, as the platform reads it.
 class Pacer {
  public:
@@ -37,8 +43,14 @@ class Pacer {
     sleeping_ = false;
   }
 
+  // How far the schedule's due time, the moment the last step ends, lies ahead of `now_ms`: 0
+  // when it does not, or when there is no schedule.
+  double AheadMs(double now_ms) const;
+
   double shortest_sleep_ms() const { return shortest_sleep_ms_; }
   void set_shortest_sleep_ms(double ms) { shortest_sleep_ms_ = ms; }
+  bool runs_ahead() const { return runs_ahead_; }
+  void set_runs_ahead(bool ahead) { runs_ahead_ = ahead; }
 
  private:
   double shortest_sleep_ms_;
@@ -47,6 +59,7 @@ class Pacer {
   double wake_ms_ = 0;  // the end of the sleep asked for
   bool scheduled_ = false;
   bool sleeping_ = false;
+  bool runs_ahead_ = false;
 };
 
 // How long, in milliseconds, from `seconds_of_day` until the clock as the game shows it (the time

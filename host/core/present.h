@@ -17,6 +17,8 @@ class PresentCadence {
 
   // A key or a STOP press has reached the game: the next changed picture is its answer.
   void KeyDelivered() { answer_pending_ = true; }
+  // Whether the next changed picture is a key's answer.
+  bool answer_pending() const { return answer_pending_; }
 
   // Whether a picture that has `changed` is to be shown at `now_ms`.
   bool Due(bool changed, double now_ms) const { return changed && WaitMs(now_ms) <= 0; }

@@ -19,6 +19,9 @@ constexpr std::uint64_t kSolverChunkNodes = 16;
 
 // A signal to end lets the game's forced quit run this long before the run is cut short.
 constexpr double kEndingGraceMs = 500;
+// Steps that run ahead hold a picture back only while its time is this far off: a timer's
+// waking is no finer.
+constexpr double kOnTimeMs = 1;
 
 double Wrapped(double seconds_of_day) {
   const double t = std::fmod(seconds_of_day, 86400.0);
@@ -33,7 +36,9 @@ RealTimeDriver::RealTimeDriver(ScreenModel& screen, RealTimePlatform& platform)
       pacer_(platform.ShortestSleepMs()),
       cadence_(platform.FrameMs()),
       pixels_(kScreenWidth * kScreenHeight, 0),
-      solver_(StageSolver::Background(platform.SmallMemory())) {}
+      solver_(StageSolver::Background(platform.SmallMemory())) {
+  pacer_.set_runs_ahead(platform.RunsStepsAhead());
+}
 
 void RealTimeDriver::SetOverlay(std::function<void(std::vector<Rgb>&)> overlay) {
   overlay_ = std::move(overlay);
@@ -44,6 +49,8 @@ void RealTimeDriver::StartRun(RunSource* source, bool flush_keys) {
   quit_requests_ = 0;
   new_run_asked_ = false;
   answer_owed_ = false;
+  answer_now_ = false;
+  last_read_due_ms_ = 0;
   waiting_ = false;
   in_read_ = false;
   held_.clear();
@@ -68,6 +75,7 @@ void RealTimeDriver::StartRun(RunSource* source, bool flush_keys) {
 
 void RealTimeDriver::GatherInput(InputSink& sink, bool wait) {
   CallIn();
+  last_read_due_ms_ = platform_.NowMs() + pacer_.AheadMs(platform_.NowMs());
   waiting_ = wait;
   for (RunObserver* observer : observers_) observer->ReadBegins(wait);
   bool handed = false;
@@ -125,8 +133,9 @@ void RealTimeDriver::Spend(double ms, InputSink& sink, bool idle) {
     // The game polls in a loop that nothing times: whatever it shows changes only with a key,
     // a STOP press, an event of the platform, or the next second of the clock. It sleeps until
     // the first of them, and the next counted pause starts a schedule of its own.
+    const bool held_key = HoldChangedPicture(sink);
     pacer_.Restart();
-    const bool delivered = Drain(sink, 0);
+    const bool delivered = Drain(sink, 0) || held_key;
     PresentIfDue();
     if (!delivered) {
       // A millisecond past the tick, since the time of day and the steady clock drift apart.
@@ -140,8 +149,9 @@ void RealTimeDriver::Spend(double ms, InputSink& sink, bool idle) {
     }
   } else {
     // A key ends the sleep so that the game sees it at once; the schedule makes up for it.
+    const bool held_key = HoldChangedPicture(sink);
     double sleep = pacer_.Step(ms, platform_.NowMs());
-    bool delivered = Drain(sink, 0);
+    bool delivered = Drain(sink, 0) || held_key;
     PresentIfDue();
     while (sleep > 0 && !delivered) {
       delivered = Drain(sink, sleep);
@@ -209,13 +219,26 @@ void RealTimeDriver::EndSource() {
 
 void RealTimeDriver::SleepPaced(double ms, InputSink& sink) {
   // A wait of the run the source replays. A STOP press ends it, as the game would see it at once.
+  // Steps that run ahead sleep all of it, since nothing follows it that could make it up.
   double sleep = pacer_.Step(ms, platform_.NowMs());
+  if (pacer_.runs_ahead()) sleep = pacer_.AheadMs(platform_.NowMs());
   while (sleep > 0) {
     if (Drain(sink, sleep)) break;
     PresentIfDue();
-    sleep = pacer_.Remaining(platform_.NowMs());
+    const double now = platform_.NowMs();
+    sleep = pacer_.runs_ahead() ? pacer_.AheadMs(now) : pacer_.Remaining(now);
   }
   pacer_.Restart();
+}
+
+bool RealTimeDriver::HoldChangedPicture(InputSink& sink) {
+  // Steps that ran ahead of their time changed the picture: it is shown at that time, which is
+  // the schedule's due time now, unless a key comes first. Returns whether one came.
+  while (Dirty() && HeldBack(platform_.NowMs())) {
+    if (Drain(sink, pacer_.AheadMs(platform_.NowMs()))) return true;
+  }
+  PresentIfDue();
+  return false;
 }
 
 // ---- Input ------------------------------------------------------------------------------------
@@ -268,7 +291,7 @@ bool RealTimeDriver::Drain(InputSink& sink, double timeout_ms) {
   if (NoteEnding(sink)) return true;
   if (timeout_ms != 0 && Dirty()) {
     // A changed picture cuts the sleep short when it is due.
-    const double due = cadence_.WaitMs(platform_.NowMs());
+    const double due = PictureWaitMs(platform_.NowMs());
     timeout_ms = timeout_ms < 0 ? due : std::min(timeout_ms, due);
     timeout_ms = std::max(timeout_ms, 1.0);
   }
@@ -339,7 +362,7 @@ RealTimeDriver::Request RealTimeDriver::Take(const PlatformEvent& event, InputSi
       [[fallthrough]];
     case Kind::kStop:
       Hand(sink, {HandedInput::Kind::kStop, "", {}, true});
-      answer_owed_ = true;
+      OweAnswer();
       return Request::kDelivered;
     case Kind::kOther:
       keys_.Other();
@@ -349,7 +372,7 @@ RealTimeDriver::Request RealTimeDriver::Take(const PlatformEvent& event, InputSi
       if (!player_keys) return Request::kNone;
       for (RunObserver* observer : observers_) observer->Arrived();
       Hand(sink, {HandedInput::Kind::kPointer, "", event.point, true});
-      answer_owed_ = true;
+      OweAnswer();
       return Request::kDelivered;
     case Kind::kKey:
       meaning = keys_.Press(event.press, event.text);
@@ -370,7 +393,7 @@ RealTimeDriver::Request RealTimeDriver::Take(const PlatformEvent& event, InputSi
     Hand(sink, {HandedInput::Kind::kKey, std::move(character), {}, true});
   if (!meaning.stop && meaning.characters.empty()) return Request::kNone;
   for (RunObserver* observer : observers_) observer->Arrived();
-  answer_owed_ = true;
+  OweAnswer();
   return Request::kDelivered;
 }
 
@@ -428,8 +451,29 @@ bool RealTimeDriver::Dirty() const {
   return show_whole_ || platform_.NeedsShowing() || screen_->Revision() != shown_revision_;
 }
 
+void RealTimeDriver::OweAnswer() {
+  answer_owed_ = true;
+  if (last_read_due_ms_ >= platform_.NowMs()) answer_now_ = true;
+}
+
+bool RealTimeDriver::Answering() const {
+  return answer_now_ && cadence_.answer_pending();
+}
+
+bool RealTimeDriver::HeldBack(double now_ms) const {
+  // The answer to a key that came while the game ran ahead goes at once; one to a key that
+  // waited for the game to read it, at the time of that read.
+  return pacer_.runs_ahead() && !Answering() && pacer_.AheadMs(now_ms) >= kOnTimeMs;
+}
+
+double RealTimeDriver::PictureWaitMs(double now_ms) const {
+  const double wait = cadence_.WaitMs(now_ms);
+  return HeldBack(now_ms) ? std::max(wait, pacer_.AheadMs(now_ms)) : wait;
+}
+
 void RealTimeDriver::PresentIfDue() {
-  if (cadence_.Due(Dirty(), platform_.NowMs())) Present();
+  const double now = platform_.NowMs();
+  if (cadence_.Due(Dirty(), now) && !HeldBack(now)) Present();
 }
 
 void RealTimeDriver::Present() {
@@ -438,6 +482,9 @@ void RealTimeDriver::Present() {
   const double now = platform_.NowMs();
   cadence_.SetFrame(platform_.FrameMs());
   pacer_.set_shortest_sleep_ms(platform_.ShortestSleepMs());
+  // The steps that ran ahead of a key's answer, shown now, count as taking no time: what the
+  // game counts after the answer is counted from it.
+  if (pacer_.runs_ahead() && cadence_.answer_pending() && pacer_.AheadMs(now) > 0) pacer_.Restart();
   cadence_.Presented(now);
   ScreenRect changed = screen_->TakeChanged();
   if (show_whole_) changed = kWholeScreen;

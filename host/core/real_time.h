@@ -81,6 +81,10 @@ class RealTimePlatform {
   virtual double FrameMs() = 0;
   // The shortest sleep of a busy wait (see Pacer).
   virtual double ShortestSleepMs() { return FrameMs(); }
+  // Whether the busy waits' steps run ahead of their time, up to the shortest sleep, and the
+  // pictures they change wait for it (see Pacer): for a platform whose every waking costs far
+  // more than a picture.
+  virtual bool RunsStepsAhead() { return false; }
   // The run has ended with `status`; its final screen, `screen`, is shown.
   virtual void RunEnded(int /*status*/, const ScreenModel& /*screen*/) {}
   // The platform keeps little memory (the page): the solver keeps its small tables.
@@ -163,6 +167,11 @@ class RealTimeDriver final : public Backend {
   void HandHeld(InputSink& sink);
   void Spend(double ms, InputSink& sink, bool idle);
   void SleepPaced(double ms, InputSink& sink);
+  bool HoldChangedPicture(InputSink& sink);
+  void OweAnswer();
+  bool HeldBack(double now_ms) const;
+  bool Answering() const;
+  double PictureWaitMs(double now_ms) const;
   void EndSource();
   void CallIn();
   void PresentIfDue();
@@ -185,8 +194,12 @@ class RealTimeDriver final : public Backend {
   std::uint64_t shown_revision_ = 0;
   bool show_whole_ = true;
   bool answer_owed_ = false;  // a key or STOP press was delivered since the last call-in
-  bool waiting_ = false;      // the game waits for a key
-  bool in_read_ = false;      // within GatherInput: keys go to the game, else they are held
+  // Steps that run ahead: a key or STOP press came after a read that was due later had run, so
+  // the game would have seen it there, and its answer goes at once.
+  bool answer_now_ = false;
+  double last_read_due_ms_ = 0;  // when the last read was due on the schedule
+  bool waiting_ = false;         // the game waits for a key
+  bool in_read_ = false;         // within GatherInput: keys go to the game, else they are held
   int quit_requests_ = 0;
   bool new_run_asked_ = false;
   bool key_panel_ = false;              // the panel of the comfort keys lies over the picture

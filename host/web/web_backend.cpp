@@ -53,7 +53,8 @@ EM_JS(double, morbane_page_seconds_of_day, (), {
 // early (morbane_page_wake).
 EM_ASYNC_JS(void, morbane_page_wait, (double ms), {
   await new Promise(function(resolve) {
-    const timer = ms >= 0 ? setTimeout(done, ms) : null;
+    // A timer rounds its time down to the millisecond, and a sleep is not to end early.
+    const timer = ms >= 0 ? setTimeout(done, Math.ceil(ms)) : null;
     function done() {
       clearTimeout(timer);
       Module.morbaneWake = null;
@@ -71,10 +72,13 @@ EM_JS(void, morbane_page_wake, (), {
 namespace morbane {
 namespace {
 
-// A busy wait sleeps at least one display frame at a time (see Pacer): each sleep hands the
-// thread to the browser and back, which costs far more than a step. A busy wait that falls
-// behind its schedule by more than the pacer's greatest lag (a tab in the background gets its
-// timers late) starts a new one instead of rushing to catch up.
+// Each sleep hands the thread to the browser and back, an unwinding and rewinding of the game's
+// whole stack, which costs far more than a step or a picture: so the busy waits' steps run up
+// to this far ahead of their time, and a picture that they change waits for its time (see
+// Pacer). The flash, a picture every 80 ms, then wakes the page once a picture. A busy wait
+// that falls behind its schedule by more than the pacer's greatest lag (a tab in the background
+// gets its timers late) starts a new one instead of rushing to catch up.
+constexpr double kLongestRunAheadMs = 100.0;
 constexpr double kFrameMs = 1000.0 / 60;
 // Even a busy wait that never gets ahead of its schedule gives the browser its thread this often.
 constexpr double kLongestBusyMs = 50.0;
@@ -191,6 +195,8 @@ class WebPage final : public RealTimePlatform {
   bool SmallMemory() override { return true; }
 
   double FrameMs() override { return kFrameMs; }
+  double ShortestSleepMs() override { return kLongestRunAheadMs; }
+  bool RunsStepsAhead() override { return true; }
 
   void RunEnded(int status, const ScreenModel& /*screen*/) override {
     g_status.ended = 1;

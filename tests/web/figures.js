@@ -1,8 +1,8 @@
 // Figures of the page in headless Chromium: how long the game's counted pauses take in real time,
 // and how much processor the page uses while the game waits for a key and during the completion
-// flash, beside a bare page of the same canvas that does only what the picture needs (nothing
-// while the game waits; the same rectangles recoloured at the flash's pace), measured in the same
-// run.
+// flash, beside a bare page of the same canvas that does only what the picture needs (nothing at
+// the title; the clock's rectangle recoloured each second in play; the same rectangles recoloured
+// at the flash's pace), measured in the same run.
 'use strict';
 
 const h = require('./harness');
@@ -18,9 +18,12 @@ const TO_PLAY = ['Space', 'Digit4', 'Enter', 'Shift+KeyY', 'Digit1', 'Enter', 'S
 // The worked example's two rolls, from the start position to the completion flash.
 const TO_FLASH = ['ArrowRight', 'ArrowDown', 'Space', 'Numpad3', 'Numpad2', 'Space', 'PageUp'];
 
+// When a text is on the canvas: the game's screen holds it and has been shown.
 async function textAppears(page, pattern) {
-  await page.waitForFunction((source) => new RegExp(source).test(window.morbaneText() || ''),
-                             pattern.source, { polling: 5, timeout: 20000 });
+  await page.waitForFunction((source) => {
+    const s = window.morbaneState;
+    return s !== null && s.shown === s.revision && new RegExp(source).test(window.morbaneText());
+  }, pattern.source, { polling: 5, timeout: 20000 });
   return Date.now();
 }
 
@@ -159,13 +162,15 @@ function ratio(label, game, baseline, goal, floor = 0) {
         `(the first at ${pictures.rects[0]?.join(', ')})`, ms);
     };
     baseline.flash = await recoloured(flash, BUSY_MS);
-    // Not a goal, but where the clock's cost lies: its rectangle recoloured each second.
+    // What the game shows while it waits in play: the clock's rectangle, each second.
     baseline.clock = await recoloured(clock, IDLE_MS);
     await bare.close();
 
     ratio('waiting at the title', game.title, baseline.still, 1.5, 0.004);
-    ratio('waiting in play', game.play, baseline.still, 1.5, 0.004);
-    ratio('waiting in play, against the clock\'s rectangle each second', game.play, baseline.clock, 1.5);
+    // In play the game shows the clock's second once a second: its baseline does the same.
+    ratio('waiting in play, against the clock\'s rectangle each second', game.play, baseline.clock,
+          1.5, 0.004);
+    ratio('waiting in play, against the canvas unchanged', game.play, baseline.still, 1.5, 0.004);
     ratio('the completion flash', game.flash, baseline.flash, 1.2);
   } finally {
     await site.close();
