@@ -75,7 +75,10 @@ void RealTimeDriver::StartRun(RunSource* source, bool flush_keys) {
 
 void RealTimeDriver::GatherInput(InputSink& sink, bool wait) {
   CallIn();
-  last_read_due_ms_ = platform_.NowMs() + pacer_.AheadMs(platform_.NowMs());
+  if (pacer_.runs_ahead()) {
+    const double now = platform_.NowMs();
+    last_read_due_ms_ = now + pacer_.AheadMs(now);
+  }
   waiting_ = wait;
   for (RunObserver* observer : observers_) observer->ReadBegins(wait);
   bool handed = false;
@@ -472,8 +475,9 @@ double RealTimeDriver::PictureWaitMs(double now_ms) const {
 }
 
 void RealTimeDriver::PresentIfDue() {
+  if (!Dirty()) return;  // most calls, read without the clock
   const double now = platform_.NowMs();
-  if (cadence_.Due(Dirty(), now) && !HeldBack(now)) Present();
+  if (cadence_.Due(true, now) && !HeldBack(now)) Present();
 }
 
 void RealTimeDriver::Present() {

@@ -174,7 +174,13 @@
                                   source.width, source.height);
         }
         sourceContext.putImageData(picture, 0, 0, x, y, w, h);
-        show(x, y, w, h);
+        // At the scale of one the part goes straight onto the screen's canvas, which costs less
+        // than a copy from the picture's.
+        if (canvas.width === source.width) {
+          context.putImageData(picture, 0, 0, x, y, w, h);
+        } else {
+          show(x, y, w, h);
+        }
       },
       requestFrame() {
         if (framePending) return;
