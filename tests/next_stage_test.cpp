@@ -302,12 +302,10 @@ TEST(NextStageDriverTest, NOnTheFarewellStartsTheNextStageStraightInPlay) {
   EXPECT_NE(std::find(platform.titles.begin(), platform.titles.end(),
                       "MORBANE - F2: a new run; N: the next stage; ESC or close: quit"),
             platform.titles.end());
-  // The first picture after N that shows anything is the play screen of that stage: neither
-  // the introduction, the title nor the dialog is shown, and no time is spent on them.
-  const auto first =
-      std::find_if(platform.shown.begin(), platform.shown.end(), [&](const Platform::Shown& s) {
-        return s.ms > n_at && s.text.find_first_not_of(" \n") != std::string::npos;
-      });
+  // The first picture after N is the play screen of that stage: neither the introduction, the
+  // title, the dialog nor a blank screen between the runs is shown, and no time is spent on them.
+  const auto first = std::find_if(platform.shown.begin(), platform.shown.end(),
+                                  [&](const Platform::Shown& s) { return s.ms > n_at; });
   ASSERT_NE(first, platform.shown.end());
   EXPECT_NE(first->text.find("START"), std::string::npos) << first->text;
   EXPECT_EQ(StageLine(first->text).find(std::string(line) + "ｰ4ｰ1"), 52u) << first->text;

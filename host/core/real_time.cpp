@@ -68,7 +68,9 @@ void RealTimeDriver::StartRun(RunSource* source, bool flush_keys) {
   }
   ShowTitle(false);
   for (RunObserver* observer : observers_) observer->RunStarts(GameClock());
-  Present();
+  // A source that shows nothing (the quick start) leaves the last run's picture in place until
+  // its first screen, the play screen, rather than a blank one in between.
+  if (source_shows_) Present();
 }
 
 // ---- The backend's calls --------------------------------------------------------------------
