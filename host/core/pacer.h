@@ -46,6 +46,8 @@ class Pacer {
   // How far the schedule's due time, the moment the last step ends, lies ahead of `now_ms`: 0
   // when it does not, or when there is no schedule.
   double AheadMs(double now_ms) const;
+  // The schedule's due time, or 0 when there is no schedule.
+  double DueMs() const { return scheduled_ ? due_ms_ : 0.0; }
 
   double shortest_sleep_ms() const { return shortest_sleep_ms_; }
   void set_shortest_sleep_ms(double ms) { shortest_sleep_ms_ = ms; }

@@ -77,10 +77,7 @@ void RealTimeDriver::StartRun(RunSource* source, bool flush_keys) {
 
 void RealTimeDriver::GatherInput(InputSink& sink, bool wait) {
   CallIn();
-  if (pacer_.runs_ahead()) {
-    const double now = platform_.NowMs();
-    last_read_due_ms_ = now + pacer_.AheadMs(now);
-  }
+  last_read_due_ms_ = pacer_.DueMs();
   waiting_ = wait;
   for (RunObserver* observer : observers_) observer->ReadBegins(wait);
   bool handed = false;

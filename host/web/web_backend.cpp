@@ -82,6 +82,7 @@ constexpr double kLongestRunAheadMs = 100.0;
 constexpr double kFrameMs = 1000.0 / 60;
 // Even a busy wait that never gets ahead of its schedule gives the browser its thread this often.
 constexpr double kLongestBusyMs = 50.0;
+constexpr unsigned kBusyReadsALook = 16;
 
 // What the page and its test can read of the run (window.morbaneState in host/web/page.js, in this
 // order). A read "finds nothing" when the game reads the keyboard and no key is waiting, which
@@ -159,8 +160,10 @@ class WebPage final : public RealTimePlatform {
   void WaitForEvents(double timeout_ms, std::vector<PlatformEvent>& events) override {
     // Hands the thread to the browser for up to `timeout_ms`, which a key ends early; a busy
     // wait that never sleeps hands it over all the same now and then.
+    // (A busy wait looks at the clock for that every few reads only: each look costs a call out.)
     if (inputs_.empty() &&
-        (timeout_ms != 0 || emscripten_get_now() - last_yield_ >= kLongestBusyMs)) {
+        (timeout_ms != 0 || (++busy_reads_ % kBusyReadsALook == 0 &&
+                             emscripten_get_now() - last_yield_ >= kLongestBusyMs))) {
       morbane_page_wait(timeout_ms < 0 ? -1 : timeout_ms);
       last_yield_ = emscripten_get_now();
     }
@@ -215,6 +218,7 @@ class WebPage final : public RealTimePlatform {
   std::vector<std::uint8_t> rgba_;
   std::vector<PlatformEvent> inputs_;
   double last_yield_ = 0;
+  unsigned busy_reads_ = 0;
 };
 
 // The page's one keyboard: its keys and those of its keypad, read to tell which keys the page
