@@ -6,6 +6,7 @@ set(MORBANE_GAME_SOURCES
   flow/intro.cpp
   flow/setup.cpp
   flow/stage_end.cpp
+  flow/stage_trial.cpp
   flow/start.cpp
   flow/texts.cpp
   puzzle/board.cpp
@@ -56,6 +57,7 @@ set(MORBANE_CORE_SOURCES
   host/core/clear_view_switch.cpp
   host/core/quick_start.cpp
   host/core/real_time.cpp
+  host/core/real_time_pictures.cpp
   host/core/real_time_run.cpp
   host/core/run_summary.cpp)
 

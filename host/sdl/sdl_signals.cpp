@@ -34,7 +34,13 @@ extern "C" void NoteEndingSignal(int signal) {
 
 void CatchEndingSignals() {
 #ifndef _WIN32
-  if (pipe2(wake_pipe, O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+  // pipe and fcntl, which every POSIX system has (pipe2 is not everywhere); nothing runs other
+  // programs before the flags are set.
+  if (pipe(wake_pipe) != 0) {
+    wake_pipe[0] = wake_pipe[1] = -1;
+  } else {
+    for (const int end : wake_pipe) fcntl(end, F_SETFD, fcntl(end, F_GETFD) | FD_CLOEXEC);
+  }
   struct sigaction action {};
   action.sa_handler = NoteEndingSignal;
   sigemptyset(&action.sa_mask);

@@ -1,0 +1,52 @@
+// A stage tried out on a scratch state: the game's generation, and the game's state put back.
+#include "flow/stage_trial.h"
+
+#include <utility>
+
+#include "puzzle/board.h"
+#include "puzzle/stage.h"
+
+namespace morbane {
+namespace {
+
+// The game's state as it was, put back however the generation ends.
+class ScratchState {
+ public:
+  ScratchState() : saved_(std::exchange(G, GameState{})) {}
+  ~ScratchState() { G = std::move(saved_); }
+  ScratchState(const ScratchState&) = delete;
+  ScratchState& operator=(const ScratchState&) = delete;
+
+ private:
+  GameState saved_;
+};
+
+bool StartEqualsGoal() {
+  for (int x = G.Margin; x <= 7 - G.Margin; ++x) {
+    for (int y = G.Margin; y <= 7 - G.Margin; ++y) {
+      if (G.StartBoard[x][y] != G.Goal[x][y]) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+StageMade MakeStageFor(float number, int board_size, float difficulty) {
+  const ScratchState scratch;
+  G.BoardSize = board_size;
+  G.Margin = (board_size < 8 ? 1 : 0) + (board_size < 6 ? 1 : 0);
+  G.Difficulty = difficulty;
+  G.StageNumber = number;
+  G.Rng.Random(-1);
+  G.Rng.SeedRandom(static_cast<double>(number));
+  MarkOutsideSquares();
+  const float rolls = 2.0f * (difficulty * difficulty);
+  MakeStage();
+  StageMade made;
+  made.scrambled = G.RollCount == rolls;
+  made.starts_at_goal = StartEqualsGoal();
+  return made;
+}
+
+}  // namespace morbane
