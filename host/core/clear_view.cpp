@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/core/picture.h"
+
 namespace morbane {
 namespace {
 
@@ -97,37 +99,27 @@ int DigitOf(std::string_view character) {
   return character[0] - '0';
 }
 
-// Picture drawing.
-void Fill(std::vector<Rgb>& picture, int x1, int y1, int x2, int y2, Rgb colour) {
-  x1 = std::max(x1, 0);
-  y1 = std::max(y1, 0);
-  x2 = std::min(x2, kScreenWidth - 1);
-  y2 = std::min(y2, kScreenHeight - 1);
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x) picture[y * kScreenWidth + x] = colour;
-}
-
 void DrawLamp(std::vector<Rgb>& picture, int x, int y, Rgb colour) {
   const int x1 = SquareLeft(x), y1 = SquareTop(y);
   const int x2 = x1 + kLampSize - 1, y2 = y1 + kLampSize - 1;
   // The edge's corners are left out, so that the lamp reads as a light rather than a tile.
-  Fill(picture, x1 + 1, y1, x2 - 1, y2, kEdge);
-  Fill(picture, x1, y1 + 1, x2, y2 - 1, kEdge);
-  Fill(picture, x1 + 1, y1 + 1, x2 - 1, y2 - 1, colour);
+  FillPicture(picture, x1 + 1, y1, x2 - 1, y2, kEdge);
+  FillPicture(picture, x1, y1 + 1, x2, y2 - 1, kEdge);
+  FillPicture(picture, x1 + 1, y1 + 1, x2 - 1, y2 - 1, colour);
 }
 
 // Two pixels of red in the gap around the square, with a dark line outside them.
 void DrawOutline(std::vector<Rgb>& picture, int x, int y) {
   const int x1 = SquareLeft(x), y1 = SquareTop(y);
   const int x2 = x1 + kSquareSize - 1, y2 = y1 + kSquareSize - 1;
-  Fill(picture, x1 - 3, y1 - 3, x2 + 3, y1 - 1, kEdge);
-  Fill(picture, x1 - 3, y2 + 1, x2 + 3, y2 + 3, kEdge);
-  Fill(picture, x1 - 3, y1 - 3, x1 - 1, y2 + 3, kEdge);
-  Fill(picture, x2 + 1, y1 - 3, x2 + 3, y2 + 3, kEdge);
-  Fill(picture, x1 - 2, y1 - 2, x2 + 2, y1 - 1, kMarkRed);
-  Fill(picture, x1 - 2, y2 + 1, x2 + 2, y2 + 2, kMarkRed);
-  Fill(picture, x1 - 2, y1 - 2, x1 - 1, y2 + 2, kMarkRed);
-  Fill(picture, x2 + 1, y1 - 2, x2 + 2, y2 + 2, kMarkRed);
+  FillPicture(picture, x1 - 3, y1 - 3, x2 + 3, y1 - 1, kEdge);
+  FillPicture(picture, x1 - 3, y2 + 1, x2 + 3, y2 + 3, kEdge);
+  FillPicture(picture, x1 - 3, y1 - 3, x1 - 1, y2 + 3, kEdge);
+  FillPicture(picture, x2 + 1, y1 - 3, x2 + 3, y2 + 3, kEdge);
+  FillPicture(picture, x1 - 2, y1 - 2, x2 + 2, y1 - 1, kMarkRed);
+  FillPicture(picture, x1 - 2, y2 + 1, x2 + 2, y2 + 2, kMarkRed);
+  FillPicture(picture, x1 - 2, y1 - 2, x1 - 1, y2 + 2, kMarkRed);
+  FillPicture(picture, x2 + 1, y1 - 2, x2 + 2, y2 + 2, kMarkRed);
 }
 
 // A ring with a bar across it over the stone's image: this stone goes nowhere.

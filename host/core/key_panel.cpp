@@ -6,6 +6,7 @@
 
 #include "console/font.h"
 #include "host/core/keys.h"
+#include "host/core/picture.h"
 
 namespace morbane {
 namespace {
@@ -31,16 +32,6 @@ constexpr std::string_view kHeading = "Keys besides the game's own";
 constexpr std::string_view kHelpLine = "ESC in play: the game's key help";
 constexpr std::string_view kClosing = "Any key closes this panel.";
 constexpr std::string_view kWindowNote = "* in the window only";
-
-void Fill(std::vector<Rgb>& picture, int x1, int y1, int x2, int y2, Rgb colour) {
-  x1 = std::max(x1, 0);
-  y1 = std::max(y1, 0);
-  x2 = std::min(x2, kScreenWidth - 1);
-  y2 = std::min(y2, kScreenHeight - 1);
-  for (int y = y1; y <= y2; ++y)
-    std::fill(picture.begin() + y * kScreenWidth + x1, picture.begin() + y * kScreenWidth + x2 + 1,
-              colour);
-}
 
 // Half-width text of the game's font with its top-left corner on (x, y), ink only.
 void Print(std::vector<Rgb>& picture, int x, int y, std::string_view text, Rgb ink) {
@@ -103,9 +94,9 @@ void DrawKeyPanel(std::vector<Rgb>& picture) {
   const ScreenRect area = KeyPanelArea();
   const int x1 = area.x, y1 = area.y, x2 = area.x + area.w - 1, y2 = area.y + area.h - 1;
   // As the play screen draws its panels: the right edge, the bottom edge, then the face.
-  Fill(picture, x1, y1, x2, y2, kRightEdge);
-  Fill(picture, x1, y1, x2 - kEdge, y2, kBottomEdge);
-  Fill(picture, x1, y1, x2 - kEdge, y2 - kEdge, kFace);
+  FillPicture(picture, x1, y1, x2, y2, kRightEdge);
+  FillPicture(picture, x1, y1, x2 - kEdge, y2, kBottomEdge);
+  FillPicture(picture, x1, y1, x2 - kEdge, y2 - kEdge, kFace);
 
   const int left = x1 + kMargin;
   int y = y1 + kMargin;
