@@ -15,15 +15,10 @@ const textWithoutNow = (page) =>
   page.evaluate(() => window.morbaneText().replace(/NOW \d\d:\d\d:\d\d/, 'NOW'));
 
 // Waits until the canvas does (or does not) show the headless picture, but for the clock.
-async function untilCanvas(page, png, same, timeout = 20000) {
-  const until = Date.now() + timeout;
-  let count = -1;
-  while (Date.now() < until) {
-    count = h.differences(await h.canvasPixels(page), png, { masks: [CLOCK] }).count;
-    if ((count === 0) === same) return count;
-    await page.waitForTimeout(20);
-  }
-  assert.fail(`the canvas ${same ? 'never shows' : 'never leaves'} the picture (${count} differ)`);
+async function untilCanvas(page, png, same) {
+  const count = await h.untilPicture(page, png, { masks: [CLOCK], same });
+  assert.equal(count === 0, same,
+               `the canvas ${same ? 'never shows' : 'never leaves'} the picture (${count} differ)`);
 }
 
 async function touchPage(site) {

@@ -139,6 +139,29 @@ const canvasPixels = async (page) => Buffer.from(await page.evaluate(() => {
   return btoa(text);
 }), 'base64');
 
+// Waits until the canvas comes to show `png` (with `same` false: to differ from it) but for
+// `masks`, with the page's own polling, for `timeout` ms at most; returns the pixels that differ
+// then.
+async function untilPicture(page, png, { masks = [], same = true, timeout = 20000 } = {}) {
+  await page.evaluate((rgb) => {
+    window.morbaneWanted = Uint8Array.from(atob(rgb), (c) => c.charCodeAt(0));
+  }, png.rgb.toString('base64'));
+  await page.waitForFunction(({ masks, same }) => {
+    const canvas = document.getElementById('picture');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const wanted = window.morbaneWanted;
+    const inside = (x, y, r) => x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1;
+    for (let p = 0; p < canvas.width * canvas.height; ++p) {
+      if (data[4 * p] === wanted[3 * p] && data[4 * p + 1] === wanted[3 * p + 1] &&
+          data[4 * p + 2] === wanted[3 * p + 2]) continue;
+      const x = p % canvas.width, y = Math.floor(p / canvas.width);
+      if (!masks.some((m) => inside(x, y, m))) return !same;
+    }
+    return same;
+  }, { masks, same }, { timeout, polling: 'raf' }).catch(() => {});
+  return differences(await canvasPixels(page), png, { masks }).count;
+}
+
 // Processor seconds used so far by each of the browser's processes.
 async function processTimes(browser) {
   const session = await browser.newBrowserCDPSession();
@@ -149,5 +172,5 @@ async function processTimes(browser) {
 
 module.exports = {
   need, WIDTH, HEIGHT, CHARACTER, scriptLine, outputFolder, runHeadless, readPng, differences, keepPicture,
-  openSite, settle, state, canvasPixels, processTimes,
+  openSite, settle, state, canvasPixels, untilPicture, processTimes,
 };
