@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 
 #include "console/font.h"
@@ -42,6 +43,18 @@ Rgb TextColourRgb(int colour) {
   return rgb;
 }
 
+ScreenRect BoundingBox(const std::vector<ScreenRect>& parts) {
+  int x1 = kScreenWidth, y1 = kScreenHeight, x2 = 0, y2 = 0;
+  for (const ScreenRect& part : parts) {
+    if (part.Empty()) continue;
+    x1 = std::min(x1, part.x);
+    y1 = std::min(y1, part.y);
+    x2 = std::max(x2, part.x + part.w);
+    y2 = std::max(y2, part.y + part.h);
+  }
+  return x1 < x2 && y1 < y2 ? ScreenRect{x1, y1, x2 - x1, y2 - y1} : ScreenRect{};
+}
+
 ScreenModel::ScreenModel()
     : plane_(kScreenWidth * kScreenHeight, 0),
       palette_(DefaultPalette()),
@@ -75,44 +88,80 @@ void ScreenModel::ChangedCells(int row, int first_column, int last_column) {
 
 void ScreenModel::PlaneChanged(int x1, int y1, int x2, int y2) {
   Changed(x1, y1, x2, y2);
-  colour_boxes_valid_ = false;
+  colour_bands_valid_ = false;
+}
+
+void ScreenModel::FindColourBands() {
+  for (std::vector<ColourBox>& bands : colour_bands_) bands.clear();
+  for (int y = 0; y < kScreenHeight; ++y) {
+    std::array<ColourBox, 16> row{};  // the pixels of each colour in this row, from x1 to x2
+    const std::uint8_t* line = &plane_[y * kScreenWidth];
+    for (int x = 0; x < kScreenWidth;) {
+      const int colour = line[x] & 15;
+      const int first = x;
+      while (x < kScreenWidth && (line[x] & 15) == colour) ++x;
+      row[colour].x1 = std::min(row[colour].x1, first);
+      row[colour].x2 = std::max(row[colour].x2, x - 1);
+    }
+    for (int colour = 0; colour < 16; ++colour) {
+      if (row[colour].x1 > row[colour].x2) continue;
+      std::vector<ColourBox>& bands = colour_bands_[colour];
+      if (bands.empty() || bands.back().y2 != y - 1) {
+        bands.push_back({row[colour].x1, y, row[colour].x2, y});
+        continue;
+      }
+      ColourBox& band = bands.back();
+      band.x1 = std::min(band.x1, row[colour].x1);
+      band.x2 = std::max(band.x2, row[colour].x2);
+      band.y2 = y;
+    }
+  }
+  for (std::vector<ColourBox>& bands : colour_bands_) {
+    // The two bands with the fewest rows between them become one, until few enough are left.
+    while (bands.size() > kMostBands) {
+      std::size_t closest = 0;
+      for (std::size_t i = 1; i + 1 < bands.size(); ++i)
+        if (bands[i + 1].y1 - bands[i].y2 < bands[closest + 1].y1 - bands[closest].y2) closest = i;
+      ColourBox& band = bands[closest];
+      const ColourBox& next = bands[closest + 1];
+      band = {std::min(band.x1, next.x1), band.y1, std::max(band.x2, next.x2), next.y2};
+      bands.erase(bands.begin() + static_cast<std::ptrdiff_t>(closest) + 1);
+    }
+  }
+  colour_bands_valid_ = true;
 }
 
 ScreenRect ScreenModel::TakeChanged() {
-  // A changed shade changes every pixel of its colour, wherever they are: the box around the
-  // pixels of each colour, found once for as long as the graphics stay as they are (the
-  // completion flash changes only shades).
+  std::vector<ScreenRect> parts;
+  return TakeChanged(parts);
+}
+
+ScreenRect ScreenModel::TakeChanged(std::vector<ScreenRect>& parts) {
+  parts.clear();
+  if (changed_x1_ <= changed_x2_)
+    parts.push_back(
+        {changed_x1_, changed_y1_, changed_x2_ - changed_x1_ + 1, changed_y2_ - changed_y1_ + 1});
+  changed_x1_ = 1;
+  changed_x2_ = 0;
+  // A changed shade changes every pixel of its colour, wherever they are: the bands of rows that
+  // hold them, found once for as long as the graphics stay as they are (the completion flash
+  // changes only shades).
   if (changed_shades_ != 0) {
-    if (!colour_boxes_valid_) {
-      for (ColourBox& box : colour_boxes_) box = ColourBox{};
-      for (int y = 0; y < kScreenHeight; ++y) {
-        const std::uint8_t* line = &plane_[y * kScreenWidth];
-        for (int x = 0; x < kScreenWidth;) {
-          const int colour = line[x] & 15;
-          const int first = x;
-          while (x < kScreenWidth && (line[x] & 15) == colour) ++x;
-          ColourBox& box = colour_boxes_[colour];
-          box.x1 = std::min(box.x1, first);
-          box.x2 = std::max(box.x2, x - 1);
-          box.y1 = std::min(box.y1, y);
-          box.y2 = std::max(box.y2, y);
-        }
-      }
-      colour_boxes_valid_ = true;
-    }
+    if (!colour_bands_valid_) FindColourBands();
     for (int colour = 0; colour < 16; ++colour) {
-      const ColourBox& box = colour_boxes_[colour];
-      if ((changed_shades_ >> colour & 1) && box.x1 <= box.x2)
-        Changed(box.x1, box.y1, box.x2, box.y2);
+      if ((changed_shades_ >> colour & 1) == 0) continue;
+      for (const ColourBox& band : colour_bands_[colour])
+        parts.push_back({band.x1, band.y1, band.x2 - band.x1 + 1, band.y2 - band.y1 + 1});
     }
     changed_shades_ = 0;
   }
-  ScreenRect area;
-  if (changed_x1_ <= changed_x2_)
-    area = {changed_x1_, changed_y1_, changed_x2_ - changed_x1_ + 1, changed_y2_ - changed_y1_ + 1};
-  changed_x1_ = 1;
-  changed_x2_ = 0;
-  return area;
+  const ScreenRect box = BoundingBox(parts);
+  // Parts that come to most of their box cost more than the box alone.
+  long long pixels = 0;
+  for (const ScreenRect& part : parts) pixels += static_cast<long long>(part.w) * part.h;
+  if (parts.size() > 1 && pixels * 4 >= static_cast<long long>(box.w) * box.h * 3)
+    parts.assign(1, box);
+  return box;
 }
 
 void ScreenModel::ClearGraphics() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,6 +46,9 @@ struct ScreenRect {
 };
 
 inline constexpr ScreenRect kWholeScreen{0, 0, kScreenWidth, kScreenHeight};
+
+// The smallest rectangle that holds all of `parts` (empty when they all are).
+ScreenRect BoundingBox(const std::vector<ScreenRect>& parts);
 
 // 24-bit colour as shown on the monitor: 0xRRGGBB.
 using Rgb = std::uint32_t;
@@ -117,6 +121,11 @@ class ScreenModel {
   // every changed pixel, empty when none changed), for a backend that shows only what changed.
   // The record starts again empty.
   ScreenRect TakeChanged();
+  // The same, and in `parts` rectangles inside it that together hold every changed pixel (none
+  // when none changed). Where a shade changed they are the bands of rows that hold pixels of its
+  // colour, far fewer pixels than the box when those lie in rows apart (the lamps of the
+  // completion flash); otherwise, or when the parts would come to nearly the box, the box alone.
+  ScreenRect TakeChanged(std::vector<ScreenRect>& parts);
 
  private:
   void Changed(int x1, int y1, int x2, int y2);       // both corners included; clipped
@@ -143,13 +152,17 @@ class ScreenModel {
   int changed_x1_ = 0, changed_y1_ = 0, changed_x2_ = kScreenWidth - 1,
       changed_y2_ = kScreenHeight - 1;
   std::uint16_t changed_shades_ = 0;
-  // The box around the pixels of each colour (empty while x1 > x2), while the plane is as it was
-  // when they were found.
+  // Where the pixels of each colour lie, while the plane is as it was when they were found: bands
+  // of rows that hold pixels of the colour, each the box around its pixels there (both corners
+  // included), top to bottom; bands close together are merged so that a colour has at most
+  // kMostBands.
   struct ColourBox {
     int x1 = kScreenWidth, y1 = kScreenHeight, x2 = -1, y2 = -1;
   };
-  std::array<ColourBox, 16> colour_boxes_{};
-  bool colour_boxes_valid_ = false;
+  static constexpr std::size_t kMostBands = 12;
+  void FindColourBands();
+  std::array<std::vector<ColourBox>, 16> colour_bands_{};
+  bool colour_bands_valid_ = false;
 };
 
 }  // namespace morbane

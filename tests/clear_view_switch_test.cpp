@@ -55,7 +55,9 @@ class KeysPlatform final : public RealTimePlatform {
       events.push_back(quit);
     }
   }
-  void Show(const std::vector<Rgb>& picture, const ScreenRect& changed, bool again) override {
+  void Show(const std::vector<Rgb>& picture, const std::vector<ScreenRect>& parts,
+            bool again) override {
+    const ScreenRect changed = BoundingBox(parts);
     shown.push_back({picture, changed.x, changed.y, changed.w, changed.h, again});
   }
   void Bell() override {}

@@ -207,7 +207,7 @@ class Platform final : public RealTimePlatform {
       events.push_back(quit);
     }
   }
-  void Show(const std::vector<Rgb>& picture, const ScreenRect&, bool) override {
+  void Show(const std::vector<Rgb>& picture, const std::vector<ScreenRect>&, bool) override {
     shown.push_back({now_, picture, screen_.TextAsUtf8()});
   }
   void Bell() override {}

@@ -82,7 +82,7 @@ class FakePlatform final : public RealTimePlatform {
     }
   }
   bool EndingAsked() override { return ending_; }
-  void Show(const std::vector<Rgb>&, const ScreenRect&, bool) override {
+  void Show(const std::vector<Rgb>&, const std::vector<ScreenRect>&, bool) override {
     ++shown;
     shown_at.push_back(now_);
     sleeps_before_shown.push_back(sleeps);

@@ -63,9 +63,11 @@ class RealTimePlatform {
   virtual void WaitForEvents(double timeout_ms, std::vector<PlatformEvent>& events) = 0;
   // A signal asked the program to end (SIGTERM, SIGHUP).
   virtual bool EndingAsked() { return false; }
-  // Shows `picture` (640 x 400, whole), of which `changed` may differ from what was shown;
-  // `again`: all of it is to be drawn again (a new run, full screen, an overlay).
-  virtual void Show(const std::vector<Rgb>& picture, const ScreenRect& changed, bool again) = 0;
+  // Shows `picture` (640 x 400, whole), of which the parts `changed` (rectangles, which may
+  // overlap; none when nothing changed) may differ from what was shown; `again`: all of it is to
+  // be drawn again (a new run, full screen, an overlay).
+  virtual void Show(const std::vector<Rgb>& picture, const std::vector<ScreenRect>& changed,
+                    bool again) = 0;
   // Whether the platform must show the picture again (its window was exposed or resized).
   virtual bool NeedsShowing() { return false; }
   virtual void Bell() = 0;
@@ -185,8 +187,9 @@ class RealTimeDriver final : public Backend {
   KeyTable keys_;
   Pacer pacer_;
   PresentCadence cadence_;
-  std::vector<Rgb> pixels_;  // the screen model's picture
-  std::vector<Rgb> shown_;   // what was last shown: the picture with the overlay
+  std::vector<Rgb> pixels_;          // the screen model's picture
+  std::vector<Rgb> shown_;           // what was last shown: the picture with the overlay
+  std::vector<ScreenRect> changed_;  // the parts of the picture that the screen model changed
   std::function<void(std::vector<Rgb>&)> overlay_;
   std::function<std::string(bool)> title_;
   std::function<bool(HostKey)> host_key_;

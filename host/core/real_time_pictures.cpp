@@ -66,9 +66,9 @@ void RealTimeDriver::Present() {
   // game counts after the answer is counted from it.
   if (pacer_.runs_ahead() && cadence_.answer_pending() && pacer_.AheadMs(now) > 0) pacer_.Restart();
   cadence_.Presented(now);
-  ScreenRect changed = screen_->TakeChanged();
-  if (show_whole_) changed = kWholeScreen;
-  if (!changed.Empty()) screen_->Compose(pixels_, changed);
+  screen_->TakeChanged(changed_);
+  if (show_whole_) changed_.assign(1, kWholeScreen);
+  for (const ScreenRect& part : changed_) screen_->Compose(pixels_, part);
   shown_revision_ = screen_->Revision();
   const bool again = show_whole_;
   show_whole_ = false;
@@ -77,11 +77,11 @@ void RealTimeDriver::Present() {
     shown_ = pixels_;
     if (overlay_) overlay_(shown_);
     if (key_panel_) DrawKeyPanel(shown_);
-    platform_.Show(shown_, kWholeScreen, again);
+    platform_.Show(shown_, {kWholeScreen}, again);
   } else {
-    platform_.Show(pixels_, changed, again);
+    platform_.Show(pixels_, changed_, again);
   }
-  for (RunObserver* observer : observers_) observer->Shown(shown_revision_, !changed.Empty());
+  for (RunObserver* observer : observers_) observer->Shown(shown_revision_, !changed_.empty());
 }
 
 const std::vector<Rgb>& RealTimeDriver::ShownPicture() const {

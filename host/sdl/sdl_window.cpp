@@ -205,8 +205,10 @@ void SdlWindow::RunEnded(int /*status*/, const ScreenModel& screen) {
   WriteFinalText(screen, stdout);
 }
 
-void SdlWindow::Show(const std::vector<Rgb>& picture, const ScreenRect& shown, bool again) {
-  ScreenRect changed = reupload_ ? kWholeScreen : shown;
+void SdlWindow::Show(const std::vector<Rgb>& picture, const std::vector<ScreenRect>& shown,
+                     bool again) {
+  // The window updates the box around the changed parts.
+  ScreenRect changed = reupload_ ? kWholeScreen : BoundingBox(shown);
   redraw_ = redraw_ || again;
   reupload_ = false;
   if (video_.renderer != nullptr) {

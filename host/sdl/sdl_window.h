@@ -28,7 +28,8 @@ class SdlWindow final : public RealTimePlatform {
   double SecondsOfDay() override;
   void WaitForEvents(double timeout_ms, std::vector<PlatformEvent>& events) override;
   bool EndingAsked() override;
-  void Show(const std::vector<Rgb>& picture, const ScreenRect& changed, bool again) override;
+  void Show(const std::vector<Rgb>& picture, const std::vector<ScreenRect>& changed,
+            bool again) override;
   bool NeedsShowing() override { return redraw_ || reupload_; }
   void Bell() override { bell_.Ring(); }
   void SetTitle(const std::string& title) override;

@@ -88,6 +88,9 @@
     // The keys beside the screen are as tall as the room.
     controls.style.height = landscape ? height + 'px' : '';
     if (scale !== whole || canvas.width !== source.width * scale) {
+      // At the scale of one the screen's canvas holds the picture itself (present): the picture's
+      // canvas takes it from there before it is enlarged.
+      if (canvas.width === source.width) sourceContext.drawImage(canvas, 0, 0);
       whole = scale;
       canvas.width = source.width * scale;
       canvas.height = source.height * scale;
@@ -166,20 +169,23 @@
                                                clearView ? ['--clear-view'] : []),
     // Called by the game (host/web/web_backend.cpp).
     morbanePage: {
-      // The whole picture, of which only the rectangle x, y, w, h has changed: put on the
-      // picture's canvas straight from the game's memory, without a copy.
-      present(rgba, x, y, w, h) {
+      // The whole picture, of which only the rectangles in `parts` have changed (x, y, w and h
+      // of each), straight from the game's memory, without a copy. At the scale of one the parts
+      // go onto the screen's canvas alone; at a larger one onto the picture's canvas, and from
+      // there enlarged.
+      present(rgba, parts) {
         if (picture.data.buffer !== rgba.buffer || picture.data.byteOffset !== rgba.byteOffset) {
           picture = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length),
                                   source.width, source.height);
         }
-        sourceContext.putImageData(picture, 0, 0, x, y, w, h);
-        // At the scale of one the part goes straight onto the screen's canvas, which costs less
-        // than a copy from the picture's.
-        if (canvas.width === source.width) {
-          context.putImageData(picture, 0, 0, x, y, w, h);
-        } else {
-          show(x, y, w, h);
+        for (let i = 0; i + 3 < parts.length; i += 4) {
+          const [x, y, w, h] = [parts[i], parts[i + 1], parts[i + 2], parts[i + 3]];
+          if (canvas.width === source.width) {
+            context.putImageData(picture, 0, 0, x, y, w, h);
+          } else {
+            sourceContext.putImageData(picture, 0, 0, x, y, w, h);
+            show(x, y, w, h);
+          }
         }
       },
       requestFrame() {

@@ -29,9 +29,11 @@
 
 // The page's side, in host/web/page.js: Module.morbanePage. (JavaScript, kept out of clang-format.)
 // clang-format off
-// The screen's picture as RGBA, 640 x 400, of which the rectangle x, y, w, h has changed.
-EM_JS(void, morbane_page_present, (const std::uint8_t* rgba, int x, int y, int w, int h), {
-  Module.morbanePage.present(HEAPU8.subarray(rgba, rgba + 640 * 400 * 4), x, y, w, h);
+// The screen's picture as RGBA, 640 x 400, of which `count` rectangles have changed: x, y, w and
+// h of each in `parts`.
+EM_JS(void, morbane_page_present, (const std::uint8_t* rgba, const std::int32_t* parts, int count), {
+  Module.morbanePage.present(HEAPU8.subarray(rgba, rgba + 640 * 400 * 4),
+                             HEAP32.subarray(parts >> 2, (parts >> 2) + 4 * count));
 });
 EM_JS(void, morbane_page_bell, (), { Module.morbanePage.bell(); });
 EM_JS(void, morbane_page_ended, (int status), { Module.morbanePage.ended(status); });
@@ -41,7 +43,7 @@ EM_JS(void, morbane_page_title, (const char* title), {
   const play = text.startsWith('MORBANE - Stage ');
   document.title = play ? text : 'MORBANE';
   const panel = document.getElementById('play-status');
-  if (panel) panel.textContent = play ? text.substring('MORBANE - '.length) : '';
+  if (panel) panel.textContent = play ? text.substring('MORBANE - '.length) : String();
 });
 EM_JS(void, morbane_page_clear_view, (int on), { Module.morbanePage.clearView(on !== 0); });
 EM_JS(double, morbane_page_seconds_of_day, (), {
@@ -136,7 +138,7 @@ class StatusKeeper final : public RunObserver {
 
 class WebPage final : public RealTimePlatform {
  public:
-  WebPage() : rgba_(kScreenWidth * kScreenHeight * 4, 0) {
+  WebPage() : rgba_(kScreenWidth * kScreenHeight, 0) {
     g_page = this;
     last_yield_ = emscripten_get_now();
     // On the document, so that keys count wherever the focus is on the page; a key the game
@@ -171,21 +173,26 @@ class WebPage final : public RealTimePlatform {
     inputs_.clear();
   }
 
-  void Show(const std::vector<Rgb>& picture, const ScreenRect& shown, bool again) override {
-    const ScreenRect changed = again ? kWholeScreen : shown;
-    if (changed.Empty()) return;
-    for (int y = changed.y; y < changed.y + changed.h; ++y) {
-      std::uint8_t* out = &rgba_[(y * kScreenWidth + changed.x) * 4];
-      const Rgb* in = &picture[y * kScreenWidth + changed.x];
-      for (int x = 0; x < changed.w; ++x) {
-        const Rgb rgb = in[x];
-        *out++ = static_cast<std::uint8_t>(rgb >> 16);
-        *out++ = static_cast<std::uint8_t>(rgb >> 8);
-        *out++ = static_cast<std::uint8_t>(rgb);
-        *out++ = 0xFF;
+  void Show(const std::vector<Rgb>& picture, const std::vector<ScreenRect>& changed,
+            bool again) override {
+    parts_.clear();
+    for (const ScreenRect& part : again ? std::vector<ScreenRect>{kWholeScreen} : changed) {
+      if (part.Empty()) continue;
+      // The canvas's bytes are red, green, blue and opaque: one word each in WebAssembly's
+      // little endian order.
+      for (int y = part.y; y < part.y + part.h; ++y) {
+        std::uint32_t* out = &rgba_[y * kScreenWidth + part.x];
+        const Rgb* in = &picture[y * kScreenWidth + part.x];
+        for (int x = 0; x < part.w; ++x) {
+          const Rgb rgb = in[x];
+          out[x] = 0xFF000000u | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
+        }
       }
+      parts_.insert(parts_.end(), {part.x, part.y, part.w, part.h});
     }
-    morbane_page_present(rgba_.data(), changed.x, changed.y, changed.w, changed.h);
+    if (parts_.empty()) return;
+    morbane_page_present(reinterpret_cast<const std::uint8_t*>(rgba_.data()), parts_.data(),
+                         static_cast<int>(parts_.size() / 4));
   }
 
   void Bell() override {
@@ -215,7 +222,8 @@ class WebPage final : public RealTimePlatform {
   }
 
  private:
-  std::vector<std::uint8_t> rgba_;
+  std::vector<std::uint32_t> rgba_;  // the picture as the canvas takes it
+  std::vector<std::int32_t> parts_;  // the parts of it that changed: x, y, w and h of each
   std::vector<PlatformEvent> inputs_;
   double last_yield_ = 0;
   unsigned busy_reads_ = 0;

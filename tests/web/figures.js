@@ -5,6 +5,7 @@
 // at the flash's pace), measured in the same run.
 'use strict';
 
+const fs = require('fs');
 const h = require('./harness');
 
 // Long enough that the processor's time, counted in steps of 10 ms, tells 0.05 % of a core apart
@@ -29,51 +30,86 @@ async function textAppears(page, pattern) {
 
 const share = (seconds, wall) => `${(100 * seconds / wall).toFixed(2)} %`;
 
-// Processor time of each kind of browser process over `ms`; the busiest renderer is the page's,
-// the only one open.
-async function processorUse(browser, label, ms) {
+// Processor time of each kind of browser process over `ms`, and of the page's renderers,
+// `renderers`: the browser has renderers of its own too, which are busy at times of their own.
+async function processorUse(browser, renderers, label, ms) {
   const before = new Map((await h.processTimes(browser)).map((p) => [p.id, p]));
   const start = Date.now();
   await new Promise((resolve) => setTimeout(resolve, ms));
   const after = await h.processTimes(browser);
   const wall = (Date.now() - start) / 1000;
   const parts = [];
-  let busiest = 0;
+  let page = 0;
   let all = 0;
   for (const p of after) {
     const used = p.cpuTime - (before.get(p.id)?.cpuTime ?? 0);
     all += used;
-    if (p.type === 'renderer') busiest = Math.max(busiest, used);
-    if (used > 0) parts.push(`${p.type} ${(used * 1000).toFixed(0)} ms`);
+    const own = renderers.has(p.id);
+    if (own) page += used;
+    if (used > 0) parts.push(`${own ? 'the page\'s ' : ''}${p.type} ${(used * 1000).toFixed(0)} ms`);
   }
   console.log(`${label}: over ${wall.toFixed(1)} s the page's renderer used ` +
-              `${(busiest * 1000).toFixed(0)} ms (${share(busiest, wall)} of one core), the whole ` +
+              `${(page * 1000).toFixed(0)} ms (${share(page, wall)} of one core), the whole ` +
               `browser ${share(all, wall)} [${parts.join(', ') || 'nothing'}]`);
-  return { renderer: busiest / wall, all: all / wall };
+  return { renderer: page / wall, all: all / wall };
 }
 
-// What the flash puts on the canvas: the rectangles of its pictures and their pace, watched for
-// a while (and then no longer, so that the watching costs nothing).
+// Whether a renderer is one of the browser's own window (it draws the browser's own parts, and
+// headless Chromium starts one with each new window), told by its command line.
+function browsersOwn(id) {
+  try {
+    // (Chromium sets its processes' titles: the arguments are joined by spaces.)
+    return fs.readFileSync(`/proc/${id}/cmdline`, 'utf8').split(/[\0 ]/).includes('--top-chrome-webui');
+  } catch (error) {
+    return false;
+  }
+}
+
+// A new page, opened by `open`, and the renderers that came with it: of `browser`'s processes,
+// those that were not there before, but the browser's own.
+async function newPage(browser, viewport, open) {
+  const known = new Set((await h.processTimes(browser)).map((p) => p.id));
+  const page = await browser.newPage({ viewport });
+  await open(page);
+  page.renderers = new Set((await h.processTimes(browser))
+    .filter((p) => p.type === 'renderer' && !known.has(p.id) && !browsersOwn(p.id))
+    .map((p) => p.id));
+  if (page.renderers.size === 0) throw new Error('no renderer of its own came with the page');
+  return page;
+}
+
+// The box around `rects`, as x, y, w, h.
+function boxOf(rects) {
+  if (rects.length === 0) return [0, 0, 0, 0];
+  const x = Math.min(...rects.map((r) => r[0]));
+  const y = Math.min(...rects.map((r) => r[1]));
+  return [x, y, Math.max(...rects.map((r) => r[0] + r[2])) - x,
+          Math.max(...rects.map((r) => r[1] + r[3])) - y];
+}
+
+// What the game puts on the canvas: the rectangles of each of its pictures and their pace,
+// watched for a while (and then no longer, so that the watching costs nothing).
 async function watchPictures(page, ms) {
   return page.evaluate(async (ms) => {
     const page = Module.morbanePage;
     const present = page.present;
-    const rects = [];
-    page.present = function (rgba, x, y, w, h) {
-      rects.push([x, y, w, h]);
+    const pictures = [];
+    page.present = function (rgba, parts) {
+      const rects = [];
+      for (let i = 0; i + 3 < parts.length; i += 4) rects.push(Array.from(parts.subarray(i, i + 4)));
+      pictures.push(rects);
       return present.apply(this, arguments);
     };
     await new Promise((resolve) => setTimeout(resolve, ms));
     page.present = present;
-    return { rects, interval: ms / Math.max(1, rects.length) };  // (x, y, w, h) each
+    return { pictures, interval: ms / Math.max(1, pictures.length) };  // [x, y, w, h] each
   }, ms);
 }
 
 // The bare page: the canvas of the game's page at the same place and size, holding a picture
 // of the same size, and nothing else.
 async function openBaseline(browser, viewport, canvas) {
-  const page = await browser.newPage({ viewport });
-  await page.setContent(`<!doctype html>
+  const page = await newPage(browser, viewport, (page) => page.setContent(`<!doctype html>
 <html><body style="margin: 0; background: #202020">
 <canvas id="screen" width="${canvas.held[0]}" height="${canvas.held[1]}" style="position: absolute;
   left: ${canvas.left}px; top: ${canvas.top}px; width: ${canvas.width}px; height: ${canvas.height}px;
@@ -83,19 +119,20 @@ async function openBaseline(browser, viewport, canvas) {
   const context = canvas.getContext('2d', { alpha: false });
   context.fillStyle = '#bbbbdd';
   context.fillRect(0, 0, canvas.width, canvas.height);
-  // Rectangles, one each time, recoloured at a pace, until the next call.
+  // The rectangles of the game's pictures, one picture's each time, recoloured at a pace, until
+  // the next call.
   let timer = null;
-  window.recolour = (rects, interval) => {
+  window.recolour = (pictures, interval) => {
     const scale = canvas.width / 640;
     let i = 0;
     clearInterval(timer);
     timer = setInterval(() => {
-      const [x, y, w, h] = rects[i++ % rects.length];
+      const rects = pictures[i++ % pictures.length];
       context.fillStyle = i % 2 ? '#ffffcc' : '#555555';
-      context.fillRect(x * scale, y * scale, w * scale, h * scale);
+      for (const [x, y, w, h] of rects) context.fillRect(x * scale, y * scale, w * scale, h * scale);
     }, interval);
   };
-</script></body></html>`);
+</script></body></html>`));
   // A new page's renderer is busy for a while after it starts; the page's own was long settled.
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
   await new Promise((resolve) => setTimeout(resolve, 3000));
@@ -115,8 +152,7 @@ function ratio(label, game, baseline, goal, floor = 0) {
   const site = await h.openSite();
   try {
     const viewport = { width: 1280, height: 900 };
-    const page = await site.browser.newPage({ viewport });
-    await page.goto(site.url);
+    const page = await newPage(site.browser, viewport, (page) => page.goto(site.url));
     await h.settle(page, 0);
     const introShown = Date.now();
     const titleShown = await textAppears(page, /MORBANE ver 1\.20/);
@@ -133,33 +169,35 @@ function ratio(label, game, baseline, goal, floor = 0) {
                height: box.height };
     });
     const game = {};
-    game.title = await processorUse(site.browser, 'waiting at the title (a blocked wait for a key)',
-                                    IDLE_MS);
+    game.title = await processorUse(site.browser, page.renderers,
+                                    'waiting at the title (a blocked wait for a key)', IDLE_MS);
 
     let typed = 0;
     for (const key of TO_PLAY) await page.keyboard.press(key);
     typed += TO_PLAY.length;
     await h.settle(page, typed);
     const clock = await watchPictures(page, 3000);
-    game.play = await processorUse(site.browser,
+    game.play = await processorUse(site.browser, page.renderers,
                                    'waiting in play (the cursor mode polls the keyboard)', IDLE_MS);
 
     for (const key of TO_FLASH) await page.keyboard.press(key);
     typed += TO_FLASH.length;
     await h.settle(page, typed);
     const flash = await watchPictures(page, 2000);
-    game.flash = await processorUse(site.browser,
+    game.flash = await processorUse(site.browser, page.renderers,
                                     'the completion flash (the lamps pulse until Return)', BUSY_MS);
     await page.close();
 
     const bare = await openBaseline(site.browser, viewport, canvas);
     const baseline = {};
-    baseline.still = await processorUse(site.browser, 'baseline: the bare canvas unchanged', IDLE_MS);
-    const recoloured = async (pictures, ms) => {
-      await bare.evaluate(({ rects, interval }) => window.recolour(rects, interval), pictures);
-      return processorUse(site.browser,
-        `baseline: ${(1000 / pictures.interval).toFixed(1)} rectangles a second recoloured ` +
-        `(the first at ${pictures.rects[0]?.join(', ')})`, ms);
+    baseline.still = await processorUse(site.browser, bare.renderers,
+                                        'baseline: the bare canvas unchanged', IDLE_MS);
+    const recoloured = async (watched, ms) => {
+      await bare.evaluate(({ pictures, interval }) => window.recolour(pictures, interval), watched);
+      const first = watched.pictures[0] ?? [];
+      return processorUse(site.browser, bare.renderers,
+        `baseline: ${(1000 / watched.interval).toFixed(1)} pictures a second recoloured (the ` +
+        `first of ${first.length} rectangles in ${boxOf(first).join(', ')})`, ms);
     };
     baseline.flash = await recoloured(flash, BUSY_MS);
     // What the game shows while it waits in play: the clock's rectangle, each second.

@@ -127,17 +127,36 @@ async function settle(page, typed, { ended = false, timeout = 20000 } = {}) {
   return state(page);
 }
 
-// The game's picture as RGBA bytes, read back from the page: 640 x 400 as the game draws it
-// (the screen's canvas shows it enlarged).
-const canvasPixels = async (page) => Buffer.from(await page.evaluate(() => {
-  const canvas = document.getElementById('picture');
-  const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+// The picture that the screen's canvas shows, 640 x 400 RGBA as the game draws it; run in the
+// page. The canvas holds it at a whole scale, each game pixel a square block, read at its first
+// pixel.
+function shownPixels() {
+  const canvas = document.getElementById('screen');
+  const whole = canvas.width / 640;
+  const held = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  if (whole === 1) return held;
+  const data = new Uint8ClampedArray(640 * 400 * 4);
+  for (let y = 0; y < 400; ++y) {
+    for (let x = 0; x < 640; ++x) {
+      const i = 4 * (y * 640 + x);
+      const j = 4 * (y * whole * canvas.width + x * whole);
+      for (let k = 0; k < 4; ++k) data[i + k] = held[j + k];
+    }
+  }
+  return data;
+}
+// Its source, for the functions that run in the page.
+const SHOWN_PIXELS = shownPixels.toString();
+
+// The game's picture as RGBA bytes, read back from the page's screen.
+const canvasPixels = async (page) => Buffer.from(await page.evaluate((read) => {
+  const data = new Function(`return (${read})()`)();
   let text = '';
   for (let i = 0; i < data.length; i += 0x8000) {
     text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
   }
   return btoa(text);
-}), 'base64');
+}, SHOWN_PIXELS), 'base64');
 
 // Waits until the canvas comes to show `png` (with `same` false: to differ from it) but for
 // `masks`, with the page's own polling, for `timeout` ms at most; returns the pixels that differ
@@ -146,19 +165,18 @@ async function untilPicture(page, png, { masks = [], same = true, timeout = 2000
   await page.evaluate((rgb) => {
     window.morbaneWanted = Uint8Array.from(atob(rgb), (c) => c.charCodeAt(0));
   }, png.rgb.toString('base64'));
-  await page.waitForFunction(({ masks, same }) => {
-    const canvas = document.getElementById('picture');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  await page.waitForFunction(({ masks, same, read }) => {
+    const data = new Function(`return (${read})()`)();
     const wanted = window.morbaneWanted;
     const inside = (x, y, r) => x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1;
-    for (let p = 0; p < canvas.width * canvas.height; ++p) {
+    for (let p = 0; p < 640 * 400; ++p) {
       if (data[4 * p] === wanted[3 * p] && data[4 * p + 1] === wanted[3 * p + 1] &&
           data[4 * p + 2] === wanted[3 * p + 2]) continue;
-      const x = p % canvas.width, y = Math.floor(p / canvas.width);
+      const x = p % 640, y = Math.floor(p / 640);
       if (!masks.some((m) => inside(x, y, m))) return !same;
     }
     return same;
-  }, { masks, same }, { timeout, polling: 'raf' }).catch(() => {});
+  }, { masks, same, read: SHOWN_PIXELS }, { timeout, polling: 'raf' }).catch(() => {});
   return differences(await canvasPixels(page), png, { masks }).count;
 }
 

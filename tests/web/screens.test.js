@@ -12,23 +12,22 @@ const h = require('./harness');
 const CLOCK = { x0: 400, y0: 336, x1: 527, y1: 367 };
 
 // Where the screen, the key map and the keypad are, and how the canvas holds the picture: `held`
-// its own size, `blocks` the pixels of the canvas that are not the game pixel of their block.
+// its own size, `blocks` the pixels of the canvas that are not the colour of their block.
 const layout = (page) => page.evaluate(() => {
   const canvas = document.getElementById('screen');
-  const source = document.getElementById('picture');
   const box = (element) => {
     const r = element.getBoundingClientRect();
     return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
   };
-  const whole = canvas.width / source.width;
+  const whole = canvas.width / 640;
+  // Each block is one colour, that of its first pixel, which the harness reads as the game's pixel.
   const held = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-  const game = source.getContext('2d').getImageData(0, 0, source.width, source.height).data;
   let blocks = 0;
   for (let y = 0; y < canvas.height; ++y) {
     for (let x = 0; x < canvas.width; ++x) {
       const i = 4 * (y * canvas.width + x);
-      const j = 4 * (Math.floor(y / whole) * source.width + Math.floor(x / whole));
-      if (held[i] !== game[j] || held[i + 1] !== game[j + 1] || held[i + 2] !== game[j + 2]) ++blocks;
+      const j = 4 * ((y - y % whole) * canvas.width + (x - x % whole));
+      if (held[i] !== held[j] || held[i + 1] !== held[j + 1] || held[i + 2] !== held[j + 2]) ++blocks;
     }
   }
   const keypad = document.getElementById('keypad');
