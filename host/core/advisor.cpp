@@ -210,10 +210,14 @@ std::string ParText(const std::optional<ParOfStage>& par) {
 }
 
 std::optional<std::string> PlayTitle(StageSolver& solver) {
-  if (solver.StageLabel().empty()) return std::nullopt;
-  const int rolls = solver.Rolls();
-  return "MORBANE - Stage " + solver.StageLabel() + ": " + std::to_string(rolls) +
-         (rolls == 1 ? " roll" : " rolls") + ParText(solver.Par());
+  return PlayTitle(solver.StageLabel(), solver.Rolls(), solver.Par());
+}
+
+std::optional<std::string> PlayTitle(const std::string& stage, int rolls,
+                                     const std::optional<ParOfStage>& par) {
+  if (stage.empty()) return std::nullopt;
+  return "MORBANE - Stage " + stage + ": " + std::to_string(rolls) +
+         (rolls == 1 ? " roll" : " rolls") + ParText(par);
 }
 
 }  // namespace morbane

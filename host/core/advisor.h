@@ -101,6 +101,9 @@ class StageSolver final : public Advisor {
 // The title of the window from the start of play to the stage's end:
 // "MORBANE - Stage 983ｰ6ｰ3: 4 rolls (par 6)"; none before.
 std::optional<std::string> PlayTitle(StageSolver& solver);
+// The same of the stage line's numbers (none before a stage), the rolls and the par.
+std::optional<std::string> PlayTitle(const std::string& stage, int rolls,
+                                     const std::optional<ParOfStage>& par);
 // " (par 6)", " (par ≤ 11)", or "" while nothing is known.
 std::string ParText(const std::optional<ParOfStage>& par);
 

@@ -34,15 +34,20 @@ void ClearViewSwitch::ShowOverlay() {
 
 void ClearViewSwitch::RunStarts(double /*seconds_of_day*/) {
   view_ = ClearView{};
+  observed_.reset();
 }
 
 void ClearViewSwitch::ReadBegins(bool /*wait*/) {
+  // The game reads the keyboard hundreds of times a second while nothing changes.
+  if (observed_ == screen_.Revision()) return;
+  observed_ = screen_.Revision();
   const int stuck = view_.StuckSquare();
   view_.Observe(screen_);
   Learnt(stuck);
 }
 
 void ClearViewSwitch::Handed(const HandedInput& input) {
+  observed_.reset();
   const int stuck = view_.StuckSquare();
   if (input.kind == HandedInput::Kind::kKey)
     view_.KeyHandedOver(input.key);

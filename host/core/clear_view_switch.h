@@ -2,7 +2,9 @@
 // switched on and off by F3 (the page's toggle) at any moment.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "console/screen_model.h"
 #include "host/core/clear_view.h"
@@ -41,6 +43,9 @@ class ClearViewSwitch final : public RunObserver {
   RealTimeDriver& driver_;
   const ScreenModel& screen_;
   ClearView view_;
+  // The screen's revision that the view last looked at, while nothing was handed over since: the
+  // view would learn nothing new from it (none: look again).
+  std::optional<std::uint64_t> observed_;
   bool on_;
   std::function<void(bool)> switched_;
 };

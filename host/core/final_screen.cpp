@@ -19,10 +19,15 @@ constexpr const char* kFarewellNextTitle =
 }  // namespace
 
 void RealTimeDriver::ShowTitle(bool farewell) {
+  // The driver asks at every call of the game; the title is made again only when what it tells
+  // has changed.
+  const TitleFacts facts{farewell, offers_next_stage_, solver_.Rolls(), solver_.Par()};
+  if (title_facts_ == facts && title_label_ == solver_.StageLabel()) return;
+  title_facts_ = facts;
+  title_label_ = solver_.StageLabel();
   const char* farewell_title = offers_next_stage_ ? kFarewellNextTitle : kFarewellTitle;
-  std::string title = title_     ? title_(farewell)
-                      : farewell ? farewell_title
-                                 : PlayTitle(solver_).value_or(kTitle);
+  std::string title =
+      farewell ? farewell_title : PlayTitle(title_label_, facts.rolls, facts.par).value_or(kTitle);
   if (title == shown_title_) return;
   shown_title_ = title;
   platform_.SetTitle(title);

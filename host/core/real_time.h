@@ -126,9 +126,8 @@ class RealTimeDriver final : public Backend {
   FinalChoice HoldFinalScreen(bool farewell, bool offers_next_stage = false);
 
   // Comforts land here. `overlay` draws over the picture that is shown (never over the screen
-  // model); `title` gives the window's title whenever the driver shows it again.
+  // model).
   void SetOverlay(std::function<void(std::vector<Rgb>& picture)> overlay);
-  void SetTitleHook(std::function<std::string(bool farewell)> title) { title_ = std::move(title); }
   // `hook` carries out a key of the host that a comfort keeps (F3: the clear view) before the
   // platform would: true when it took the key, after which the whole picture is shown again.
   void SetHostKeyHook(std::function<bool(HostKey key)> hook) { host_key_ = std::move(hook); }
@@ -191,9 +190,18 @@ class RealTimeDriver final : public Backend {
   std::vector<Rgb> shown_;           // what was last shown: the picture with the overlay
   std::vector<ScreenRect> changed_;  // the parts of the picture that the screen model changed
   std::function<void(std::vector<Rgb>&)> overlay_;
-  std::function<std::string(bool)> title_;
   std::function<bool(HostKey)> host_key_;
   std::string shown_title_;
+  // What the title shown tells: the farewell's or play's, the stage, the rolls and the par.
+  struct TitleFacts {
+    bool farewell = false;
+    bool offers_next_stage = false;
+    int rolls = -1;
+    std::optional<ParOfStage> par;
+    bool operator==(const TitleFacts&) const = default;
+  };
+  std::optional<TitleFacts> title_facts_;
+  std::string title_label_;
   std::uint64_t shown_revision_ = 0;
   bool show_whole_ = true;
   bool answer_owed_ = false;  // a key or STOP press was delivered since the last call-in

@@ -8,9 +8,11 @@
 const fs = require('fs');
 const h = require('./harness');
 
-// Long enough that the processor's time, counted in steps of 10 ms, tells 0.05 % of a core apart
-// while the page waits.
+// Long enough that the processor's time, where only the browser's count in steps of 10 ms tells
+// it, tells 0.05 % of a core apart while the page waits.
 const IDLE_MS = 20000;
+// The first seconds of play, measured apart (see below).
+const SETTLE_MS = 10000;
 const BUSY_MS = 10000;
 
 // Up to the start position of stage 1 on the 4-board at difficulty 1.
@@ -30,21 +32,49 @@ async function textAppears(page, pattern) {
 
 const share = (seconds, wall) => `${(100 * seconds / wall).toFixed(2)} %`;
 
+// The processor seconds of process `id` as the kernel counts them, to the microsecond, where it
+// tells (Linux's /proc/PID/task/*/sched); the browser's own count goes in steps of 10 ms, as coarse
+// as a tenth of what the page uses while it waits. Null where the kernel does not tell.
+function kernelSeconds(id) {
+  let ms = 0;
+  try {
+    for (const task of fs.readdirSync(`/proc/${id}/task`)) {
+      let text;
+      try {
+        text = fs.readFileSync(`/proc/${id}/task/${task}/sched`, 'utf8');
+      } catch (error) {
+        continue;  // a thread that has just ended
+      }
+      const runtime = /^se\.sum_exec_runtime\s*:\s*([0-9.]+)$/m.exec(text);
+      if (!runtime) return null;
+      ms += Number(runtime[1]);
+    }
+  } catch (error) {
+    return null;
+  }
+  return ms / 1000;
+}
+
 // Processor time of each kind of browser process over `ms`, and of the page's renderers,
-// `renderers`: the browser has renderers of its own too, which are busy at times of their own.
+// `renderers` (the browser has renderers of its own too, which are busy at times of their own),
+// counted by the kernel where it tells.
 async function processorUse(browser, renderers, label, ms) {
+  const kernelBefore = new Map([...renderers].map((id) => [id, kernelSeconds(id)]));
   const before = new Map((await h.processTimes(browser)).map((p) => [p.id, p]));
   const start = Date.now();
   await new Promise((resolve) => setTimeout(resolve, ms));
   const after = await h.processTimes(browser);
+  const kernelAfter = new Map([...renderers].map((id) => [id, kernelSeconds(id)]));
   const wall = (Date.now() - start) / 1000;
   const parts = [];
   let page = 0;
   let all = 0;
   for (const p of after) {
-    const used = p.cpuTime - (before.get(p.id)?.cpuTime ?? 0);
+    let used = p.cpuTime - (before.get(p.id)?.cpuTime ?? 0);
     all += used;
     const own = renderers.has(p.id);
+    if (own && kernelBefore.get(p.id) !== null && kernelAfter.get(p.id) !== null)
+      used = kernelAfter.get(p.id) - kernelBefore.get(p.id);
     if (own) page += used;
     if (used > 0) parts.push(`${own ? 'the page\'s ' : ''}${p.type} ${(used * 1000).toFixed(0)} ms`);
   }
@@ -177,6 +207,10 @@ function ratio(label, game, baseline, goal, floor = 0) {
     typed += TO_PLAY.length;
     await h.settle(page, typed);
     const clock = await watchPictures(page, 3000);
+    // The browser compiles again, optimized, what has run often (the play's loops) in the first
+    // seconds of play, once: told apart from the waiting after it.
+    await processorUse(site.browser, page.renderers,
+                       'the first seconds of play (the browser optimizes what play runs)', SETTLE_MS);
     game.play = await processorUse(site.browser, page.renderers,
                                    'waiting in play (the cursor mode polls the keyboard)', IDLE_MS);
 
