@@ -52,20 +52,25 @@ EM_JS(double, morbane_page_seconds_of_day, (), {
          now.getMilliseconds() / 1000;
 });
 // A sleep of at most `ms` (without end when `ms` is negative) that a key or a STOP press ends
-// early (morbane_page_wake).
-EM_ASYNC_JS(void, morbane_page_wait, (double ms), {
-  await new Promise(function(resolve) {
+// early (morbane_page_wake). The timer wakes the game itself, with no promise in between: the
+// flash sleeps a dozen times a second. (An import that sleeps: ASYNCIFY_IMPORTS in CMakeLists.txt.)
+EM_JS(void, morbane_page_wait, (double ms), {
+  Asyncify.handleSleep(function(wakeUp) {
     // A timer rounds its time down to the millisecond, and a sleep is not to end early.
     const timer = ms >= 0 ? setTimeout(done, Math.ceil(ms)) : null;
     function done() {
       clearTimeout(timer);
       Module.morbaneWake = null;
-      resolve();
+      wakeUp();
     }
-    Module.morbaneWake = done;
+    // Woken by a key, the sleeper resumes only after the key's handler has returned.
+    Module.morbaneWake = function() {
+      clearTimeout(timer);
+      Module.morbaneWake = null;
+      queueMicrotask(wakeUp);
+    };
   });
 });
-// The sleeper resumes only after the key handler that woke it has returned.
 EM_JS(void, morbane_page_wake, (), {
   if (Module.morbaneWake) Module.morbaneWake();
 });

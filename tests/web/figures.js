@@ -2,7 +2,7 @@
 // and how much processor the page uses while the game waits for a key and during the completion
 // flash, beside a bare page of the same canvas that does only what the picture needs (nothing at
 // the title; the clock's rectangle recoloured each second in play; the same rectangles recoloured
-// at the flash's pace), measured in the same run.
+// at the flash's pace), in a window of its own, measured at the same time.
 'use strict';
 
 const fs = require('fs');
@@ -55,33 +55,37 @@ function kernelSeconds(id) {
   return ms / 1000;
 }
 
-// Processor time of each kind of browser process over `ms`, and of the page's renderers,
-// `renderers` (the browser has renderers of its own too, which are busy at times of their own),
-// counted by the kernel where it tells.
-async function processorUse(browser, renderers, label, ms) {
-  const kernelBefore = new Map([...renderers].map((id) => [id, kernelSeconds(id)]));
-  const before = new Map((await h.processTimes(browser)).map((p) => [p.id, p]));
+// Processor time over `ms` of the renderers of each of `pages` (name: page; the browser has
+// renderers of its own too, which are busy at times of their own), counted by the kernel where it
+// tells, and of the whole browser. The pages are measured at the same time, so that what else the
+// machine does weighs on each alike.
+async function processorUse(browser, pages, label, ms) {
+  const own = (ids) => new Map([...ids].map((id) => [id, kernelSeconds(id)]));
+  const kernelBefore = Object.values(pages).map((page) => own(page.renderers));
+  const before = new Map((await h.processTimes(browser)).map((p) => [p.id, p.cpuTime]));
   const start = Date.now();
   await new Promise((resolve) => setTimeout(resolve, ms));
   const after = await h.processTimes(browser);
-  const kernelAfter = new Map([...renderers].map((id) => [id, kernelSeconds(id)]));
+  const kernelAfter = Object.values(pages).map((page) => own(page.renderers));
   const wall = (Date.now() - start) / 1000;
-  const parts = [];
-  let page = 0;
+  const browserUsed = (id) => (after.find((p) => p.id === id)?.cpuTime ?? 0) - (before.get(id) ?? 0);
   let all = 0;
-  for (const p of after) {
-    let used = p.cpuTime - (before.get(p.id)?.cpuTime ?? 0);
-    all += used;
-    const own = renderers.has(p.id);
-    if (own && kernelBefore.get(p.id) !== null && kernelAfter.get(p.id) !== null)
-      used = kernelAfter.get(p.id) - kernelBefore.get(p.id);
-    if (own) page += used;
-    if (used > 0) parts.push(`${own ? 'the page\'s ' : ''}${p.type} ${(used * 1000).toFixed(0)} ms`);
-  }
-  console.log(`${label}: over ${wall.toFixed(1)} s the page's renderer used ` +
-              `${(page * 1000).toFixed(0)} ms (${share(page, wall)} of one core), the whole ` +
-              `browser ${share(all, wall)} [${parts.join(', ') || 'nothing'}]`);
-  return { renderer: page / wall, all: all / wall };
+  for (const p of after) all += p.cpuTime - (before.get(p.id) ?? 0);
+  const use = {};
+  const parts = [];
+  Object.keys(pages).forEach((name, i) => {
+    let used = 0;
+    for (const id of pages[name].renderers) {
+      const was = kernelBefore[i].get(id);
+      const is = kernelAfter[i].get(id);
+      used += was !== null && is !== null ? is - was : browserUsed(id);
+    }
+    use[name] = { renderer: used / wall };
+    parts.push(`${name} ${(used * 1000).toFixed(0)} ms (${share(used, wall)} of one core)`);
+  });
+  console.log(`${label}: over ${wall.toFixed(1)} s the renderers used ${parts.join(', ')}; the ` +
+              `whole browser ${share(all, wall)}`);
+  return use;
 }
 
 // Whether a renderer is one of the browser's own window (it draws the browser's own parts, and
@@ -163,7 +167,7 @@ async function openBaseline(browser, viewport, canvas) {
     }, interval);
   };
 </script></body></html>`));
-  // A new page's renderer is busy for a while after it starts; the page's own was long settled.
+  // A new page's renderer is busy for a while after it starts; the game's was long settled.
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
   await new Promise((resolve) => setTimeout(resolve, 3000));
   return page;
@@ -198,52 +202,48 @@ function ratio(label, game, baseline, goal, floor = 0) {
       return { held: [screen.width, screen.height], left: box.left, top: box.top, width: box.width,
                height: box.height };
     });
-    const game = {};
-    game.title = await processorUse(site.browser, page.renderers,
-                                    'waiting at the title (a blocked wait for a key)', IDLE_MS);
+    // The baseline beside the game from now on, in a window of its own, measured at the same time.
+    const bare = await openBaseline(site.browser, viewport, canvas);
+    const pages = { 'the page': page, 'the baseline': bare };
+    const recolour = async (watched) => {
+      await bare.evaluate(({ pictures, interval }) => window.recolour(pictures, interval), watched);
+      const first = watched.pictures[0] ?? [];
+      return `the baseline recolours ${(1000 / watched.interval).toFixed(1)} pictures a second, ` +
+             `the first of ${first.length} rectangles in ${boxOf(first).join(', ')}`;
+    };
+
+    const title = await processorUse(site.browser, pages,
+      'waiting at the title (a blocked wait for a key; the baseline unchanged)', IDLE_MS);
 
     let typed = 0;
     for (const key of TO_PLAY) await page.keyboard.press(key);
     typed += TO_PLAY.length;
     await h.settle(page, typed);
-    const clock = await watchPictures(page, 3000);
+    // What the game shows while it waits in play: the clock's rectangle, each second.
+    const clock = await recolour(await watchPictures(page, 3000));
     // The browser compiles again, optimized, what has run often (the play's loops) in the first
     // seconds of play, once: told apart from the waiting after it.
-    await processorUse(site.browser, page.renderers,
-                       'the first seconds of play (the browser optimizes what play runs)', SETTLE_MS);
-    game.play = await processorUse(site.browser, page.renderers,
-                                   'waiting in play (the cursor mode polls the keyboard)', IDLE_MS);
+    await processorUse(site.browser, pages,
+      `the first seconds of play (the browser optimizes what play runs; ${clock})`, SETTLE_MS);
+    const play = await processorUse(site.browser, pages,
+      `waiting in play (the cursor mode polls the keyboard; ${clock})`, IDLE_MS);
 
     for (const key of TO_FLASH) await page.keyboard.press(key);
     typed += TO_FLASH.length;
     await h.settle(page, typed);
-    const flash = await watchPictures(page, 2000);
-    game.flash = await processorUse(site.browser, page.renderers,
-                                    'the completion flash (the lamps pulse until Return)', BUSY_MS);
+    const lamps = await recolour(await watchPictures(page, 2000));
+    const flash = await processorUse(site.browser, pages,
+      `the completion flash (the lamps pulse until Return; ${lamps})`, BUSY_MS);
+    await bare.close();
     await page.close();
 
-    const bare = await openBaseline(site.browser, viewport, canvas);
-    const baseline = {};
-    baseline.still = await processorUse(site.browser, bare.renderers,
-                                        'baseline: the bare canvas unchanged', IDLE_MS);
-    const recoloured = async (watched, ms) => {
-      await bare.evaluate(({ pictures, interval }) => window.recolour(pictures, interval), watched);
-      const first = watched.pictures[0] ?? [];
-      return processorUse(site.browser, bare.renderers,
-        `baseline: ${(1000 / watched.interval).toFixed(1)} pictures a second recoloured (the ` +
-        `first of ${first.length} rectangles in ${boxOf(first).join(', ')})`, ms);
-    };
-    baseline.flash = await recoloured(flash, BUSY_MS);
-    // What the game shows while it waits in play: the clock's rectangle, each second.
-    baseline.clock = await recoloured(clock, IDLE_MS);
-    await bare.close();
-
-    ratio('waiting at the title', game.title, baseline.still, 1.5, 0.004);
+    const [game, baseline] = Object.keys(pages);
+    ratio('waiting at the title', title[game], title[baseline], 1.5, 0.004);
     // In play the game shows the clock's second once a second: its baseline does the same.
-    ratio('waiting in play, against the clock\'s rectangle each second', game.play, baseline.clock,
+    ratio('waiting in play, against the clock\'s rectangle each second', play[game], play[baseline],
           1.5, 0.004);
-    ratio('waiting in play, against the canvas unchanged', game.play, baseline.still, 1.5, 0.004);
-    ratio('the completion flash', game.flash, baseline.flash, 1.2);
+    ratio('waiting in play, against the canvas unchanged', play[game], title[baseline], 1.5, 0.004);
+    ratio('the completion flash', flash[game], flash[baseline], 1.2);
   } finally {
     await site.close();
   }
