@@ -180,8 +180,9 @@ class WebPage final : public RealTimePlatform {
 
   void Show(const std::vector<Rgb>& picture, const std::vector<ScreenRect>& changed,
             bool again) override {
+    static const std::vector<ScreenRect> kWhole{kWholeScreen};
     parts_.clear();
-    for (const ScreenRect& part : again ? std::vector<ScreenRect>{kWholeScreen} : changed) {
+    for (const ScreenRect& part : again ? kWhole : changed) {
       if (part.Empty()) continue;
       // The canvas's bytes are red, green, blue and opaque: one word each in WebAssembly's
       // little endian order.
