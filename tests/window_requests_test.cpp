@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/child_process.h"
@@ -49,9 +48,11 @@ TEST(WindowRequestsTest, RequestsAtRandomMomentsEndTheProgramOrStartANewRun) {
     ASSERT_FALSE(game.Window().empty()) << "no window: " << game.Run().Errors();
     bool ended = false;
     for (int i = 0; i < 3 && !ended; ++i) {
-      // The moment is the test's stimulus, not a wait for a result.
-      std::this_thread::sleep_for(
-          milliseconds(std::uniform_int_distribution<int>(0, 1500)(random)));
+      // The moment is the test's stimulus: after the test has taken a random number of pictures
+      // of the window, each in the time it takes, so that the request falls on whatever the
+      // window shows then.
+      for (int looks = std::uniform_int_distribution<int>(0, 30)(random); looks > 0; --looks)
+        game.Take();
       game.Keys(
           requests[std::uniform_int_distribution<std::size_t>(0, requests.size() - 1)(random)]);
       ended = game.End(milliseconds(0)).has_value();
