@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "console/screen_model.h"
-#include "host/core/clear_view.h"
+#include "host/comforts/clear_view.h"
 
 namespace {
 
-using morbane::ClearView;
+using morbane::PlayReport;
 using morbane::Rgb;
 using morbane::ScreenModel;
 
@@ -66,20 +66,37 @@ void DrawFullText(ScreenModel& screen) {
   }
 }
 
-double MsPerPicture(const ScreenModel& screen, const ClearView* view, int pictures) {
+// The play report of DrawPlay's screen: the stone on (3, 2) picked, with two rolls.
+PlayReport PlayReportOf() {
+  PlayReport report;
+  report.mode = morbane::PlayMode::kPicked;
+  report.started = true;
+  report.board_size = 8;
+  for (auto& column : report.lamps)
+    for (auto& lamp : column) lamp = 10;
+  report.unlit_lamp_colour = 10;
+  report.cursor_x = 3;
+  report.cursor_y = 2;
+  report.lamps[3][2] = 4;
+  report.lamps[5][2] = 1;
+  report.lamps[3][4] = 1;
+  report.picked_rolls = {{3, 2, 1, 0}, {3, 2, 0, 1}};
+  return report;
+}
+
+double MsPerPicture(const ScreenModel& screen, const PlayReport* view, int pictures) {
   std::vector<Rgb> picture;
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < pictures; ++i) {
     screen.Compose(picture);
-    if (view != nullptr) view->Draw(screen, picture);
+    if (view != nullptr) morbane::DrawClearView(*view, screen, picture);
   }
   const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
   return spent.count() / pictures;
 }
 
 void Measure(const char* name, const ScreenModel& screen, int pictures) {
-  ClearView view;
-  view.Observe(screen);
+  const PlayReport view = PlayReportOf();
   MsPerPicture(screen, &view, pictures / 10);  // warm up
   const double plain = MsPerPicture(screen, nullptr, pictures);
   const double clear = MsPerPicture(screen, &view, pictures);

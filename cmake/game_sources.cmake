@@ -3,6 +3,7 @@
 # Paths are relative to the top of the source tree; the font table is added by each build.
 set(MORBANE_GAME_SOURCES
   flow/data.cpp
+  flow/next_stage.cpp
   flow/intro.cpp
   flow/setup.cpp
   flow/stage_end.cpp
@@ -16,8 +17,10 @@ set(MORBANE_GAME_SOURCES
   play/help.cpp
   play/history.cpp
   play/hint.cpp
+  play/report.cpp
   play/turn.cpp
   solver/solver.cpp
+  solver/stage_solver.cpp
   screen/frame.cpp
   screen/stones.cpp
   console/console.cpp
@@ -42,42 +45,42 @@ endif()
 # of the busy waits and the cadence of pictures, the real-time driver and its runs, the quick
 # start and the summary of a run.
 set(MORBANE_CORE_SOURCES
-  host/run.cpp
-  host/core/advisor.cpp
-  host/core/escape.cpp
-  host/core/final_screen.cpp
-  host/core/final_text.cpp
-  host/core/keys.cpp
-  host/core/key_panel.cpp
-  host/core/next_stage.cpp
-  host/core/pacer.cpp
-  host/core/present.cpp
-  host/core/clear_text.cpp
-  host/core/clear_view.cpp
-  host/core/clear_view_switch.cpp
-  host/core/quick_start.cpp
-  host/core/real_time.cpp
-  host/core/real_time_pictures.cpp
-  host/core/real_time_run.cpp
-  host/core/run_summary.cpp)
+  host/base/run.cpp
+  host/base/escape.cpp
+  host/driver/final_screen.cpp
+  host/base/final_text.cpp
+  host/driver/host_actions.cpp
+  host/driver/keys.cpp
+  host/comforts/key_panel.cpp
+  host/driver/pacer.cpp
+  host/driver/present.cpp
+  host/comforts/clear_text.cpp
+  host/comforts/clear_view.cpp
+  host/comforts/title.cpp
+  host/driver/clear_view_switch.cpp
+  host/script/quick_start.cpp
+  host/driver/real_time.cpp
+  host/driver/real_time_pictures.cpp
+  host/driver/real_time_run.cpp
+  host/base/run_summary.cpp)
 
 # The native host without a window: the command line, the headless driver, the PNG files, the
 # icon.
 set(MORBANE_HOST_SOURCES
   ${MORBANE_CORE_SOURCES}
-  host/options.cpp
-  host/core/recorder.cpp
-  host/core/frame_trace.cpp
-  host/core/replay.cpp
-  host/core/save_screen.cpp
+  host/cli/options.cpp
+  host/script/recorder.cpp
+  host/driver/frame_trace.cpp
+  host/script/replay.cpp
+  host/base/save_screen.cpp
   host/script/script.cpp
   host/script/script_file.cpp
   host/script/script_writer.cpp
   host/headless/headless_backend.cpp
-  host/png_writer.cpp
-  host/core/icon.cpp)
+  host/base/png_writer.cpp
+  host/base/icon.cpp)
 
-# The platform functions of host/platform.h, and files written whole (host/safe_file.h).
+# The platform functions of host/base/platform.h, and files written whole (host/base/safe_file.h).
 if(WIN32)
   list(APPEND MORBANE_HOST_SOURCES host/windows/platform.cpp host/windows/safe_file.cpp)
 else()

@@ -17,6 +17,7 @@ struct RunCut {
 
 class ScreenModel;
 class Advisor;
+struct PlayReport;
 
 // A pixel of the 640 x 400 picture.
 struct PicturePoint {
@@ -79,6 +80,10 @@ class Backend {
 
   // The host's solver of the stage in play (console/advisor.h), or none.
   virtual Advisor* StageAdvisor() { return nullptr; }
+
+  // The game's play report has changed (console/play_report.h): called before the next read of
+  // the keyboard or step, and at the program's end. `report` lives as long as the console.
+  virtual void Reported(const PlayReport& /*report*/) {}
 };
 
 }  // namespace morbane

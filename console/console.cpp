@@ -233,23 +233,34 @@ std::string Console::TakeKey() {
 
 std::string Console::PollKey() {
   StepBoundary();
-  if (keys_.empty()) backend_.GatherInput(*this, false);
+  if (keys_.empty()) {
+    UpdateReport();
+    backend_.GatherInput(*this, false);
+  }
   if (!keys_.empty()) return TakeKey();
+  UpdateReport();
   backend_.SpendIdleTime(timing::kEmptyPollMs, *this);
   return "";
 }
 
 std::string Console::PollKey(double empty_poll_ms) {
   StepBoundary();
-  if (keys_.empty()) backend_.GatherInput(*this, false);
+  if (keys_.empty()) {
+    UpdateReport();
+    backend_.GatherInput(*this, false);
+  }
   if (!keys_.empty()) return TakeKey();
+  UpdateReport();
   backend_.SpendTime(empty_poll_ms, *this);
   return "";
 }
 
 std::string Console::WaitKey() {
   StepBoundary();
-  while (keys_.empty()) backend_.GatherInput(*this, true);
+  while (keys_.empty()) {
+    UpdateReport();
+    backend_.GatherInput(*this, true);
+  }
   return TakeKey();
 }
 
@@ -257,7 +268,10 @@ std::string Console::ReadLine() {
   std::string line;
   std::vector<std::size_t> widths;  // bytes of each character typed, for Backspace
   for (;;) {
-    while (keys_.empty()) backend_.GatherInput(*this, true);
+    while (keys_.empty()) {
+    UpdateReport();
+    backend_.GatherInput(*this, true);
+  }
     const std::string key = TakeKey();
     if (key == "\r") return line;
     if (key == kPressText) continue;
@@ -300,6 +314,7 @@ float Console::AskNumber(std::string_view prompt) {
 
 void Console::CountStep(double ms) {
   StepBoundary();
+  UpdateReport();
   backend_.SpendTime(ms, *this);
 }
 
@@ -326,8 +341,17 @@ void Console::StopTrapHold() {
   trap_ = TrapState::kHeld;
 }
 
+void Console::UpdateReport() {
+  if (filler_ == nullptr) return;
+  filler_(filling_);
+  if (filling_ == reported_) return;
+  reported_ = filling_;
+  backend_.Reported(reported_);
+}
+
 void Console::EndProgram() {
   StepBoundary();
+  UpdateReport();
   trap_ = TrapState::kOff;
   stop_pending_ = false;
   keys_.clear();

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "console/backend.h"
+#include "console/play_report.h"
 #include "console/screen_model.h"
 
 namespace morbane {
@@ -110,6 +111,13 @@ class Console final : private InputSink {
   // The host's solver of the stage in play, or none; asking costs no step.
   Advisor* StageAdvisor() { return backend_.StageAdvisor(); }
 
+  // The play report: `filler` brings it up to date before each call into the backend that reads
+  // the keyboard or spends time, and at the program's end; the backend hears of each change.
+  // Neither is a step.
+  using ReportFiller = void (*)(PlayReport& report);
+  void SetReportFiller(ReportFiller filler) { filler_ = filler; }
+  const PlayReport& Report() const { return reported_; }
+
   // The STOP trap.
   void SetStopHandler(StopHandler handler);
   void StopTrapOn();
@@ -131,6 +139,7 @@ class Console final : private InputSink {
   void PressStop() override;
   void PressPointer(int x, int y) override;
   void StepBoundary();
+  void UpdateReport();
   std::string ReadLine();
   std::string TakeKey();  // the first waiting key or press; one must be waiting
 
@@ -143,6 +152,9 @@ class Console final : private InputSink {
   bool stop_pending_ = false;
   bool mode_selected_ = false;
   std::string reentry_message_;
+  ReportFiller filler_ = nullptr;
+  PlayReport filling_;   // filled afresh before each call into the backend
+  PlayReport reported_;  // as the backend last heard it
 };
 
 // The one console of the run, which every routine of the game draws and reads through.

@@ -98,7 +98,11 @@ std::vector<std::string> KeysFromText(std::string_view utf8) {
       if (c.code >= 0x20 && c.code != 0x7F) keys.emplace_back(one);
       continue;
     }
+    // A character that Shift-JIS cannot hold (é, ü, ß, ñ) is no key of the game, rather than
+    // the "?" that a text shows for it: "?" is a key of its own.
+    if (!c.valid) continue;
     const std::string sjis = Sjis(one);
+    if (sjis == "?") continue;
     for (std::size_t j = 0; j < sjis.size();) {
       const std::size_t n =
           IsSjisLeadByte(static_cast<unsigned char>(sjis[j])) && j + 1 < sjis.size() ? 2 : 1;

@@ -19,7 +19,8 @@ std::string Sjis(std::string_view utf8);
 std::string Utf8FromSjis(std::string_view sjis);
 
 // The keys that typed UTF-8 text makes: each printable character as the game's character, one
-// Shift-JIS byte or the two of a full-width one. Control characters make no key.
+// Shift-JIS byte or the two of a full-width one. Control characters, and characters that
+// Shift-JIS cannot hold, make no key.
 std::vector<std::string> KeysFromText(std::string_view utf8);
 
 // A full-width character's place in JIS X 0208: row and cell, each 1 to 94.

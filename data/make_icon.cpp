@@ -1,4 +1,4 @@
-// Draws the desktop icon from the game's stone picture (host/core/icon.h): morbane_icon OUTDIR
+// Draws the desktop icon from the game's stone picture (host/base/icon.h): morbane_icon OUTDIR
 // SIZE... writes OUTDIR/SIZExSIZE/apps/morbane.png for each size.
 #include <cstdio>
 #include <cstdlib>
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/core/icon.h"
-#include "host/png_writer.h"
+#include "host/base/icon.h"
+#include "host/base/png_writer.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

@@ -7,7 +7,7 @@
 #include "flow/run_record.h"
 #include "flow/setup.h"
 #include "flow/texts.h"
-#include "play/hint.h"
+#include "play/report.h"
 #include "puzzle/board.h"
 #include "puzzle/roll.h"
 #include "puzzle/stage.h"
@@ -18,7 +18,7 @@ namespace morbane {
 void GiveUp() {
   Console& con = Con();
   Record.StageEnding = RunRecord::Ending::kGivenUp;
-  AdvisorStageEnded();
+  EnterMode(PlayMode::kGiveUpReplay);
   // Back to the start position, every square of the active square redrawn.
   ShowStartPosition();
   con.SoundBell();
@@ -57,7 +57,7 @@ void GiveUp() {
 void StageEnd() {
   Console& con = Con();
   Record.StageEnding = RunRecord::Ending::kSolved;
-  AdvisorStageEnded();
+  EnterMode(PlayMode::kFlash);
   ClearMessageArea();
   con.PlaceCursor(5, 33);
   con.PrintText(Text(kCompleteMessage), true);
@@ -79,6 +79,7 @@ void StageEnd() {
 
 void Farewell() {
   Console& con = Con();
+  EnterMode(PlayMode::kFarewell);
   con.ClearScreen();
   con.ResetPalette();
   con.SetTextColour(7);

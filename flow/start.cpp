@@ -7,6 +7,7 @@
 #include "flow/setup.h"
 #include "flow/texts.h"
 #include "play/history.h"
+#include "play/report.h"
 #include "play/turn.h"
 #include "puzzle/board.h"
 #include "screen/frame.h"
@@ -20,6 +21,7 @@ void FreshRun() {
   G = GameState{};
   ClearHistory();
   Record = RunRecord{};
+  Notes = ReportNotes{};
 }
 
 RunOutcome OutcomeOfRun() {
@@ -41,15 +43,20 @@ void RunGame() {
   ClearHistory();  // a run starts with no roll to take back and nothing counted
   con.SetReentryMessage(Text(kReentryMessage));
   Record = RunRecord{};
+  Notes = ReportNotes{};
+  StartPlayReport();
   con.SetStopHandler(ForcedQuit);
   con.StopTrapOn();
   PrepareScreen();
+  EnterMode(PlayMode::kIntroduction);
   ShowIntroduction();
   // The mode is already selected, so this leaves the introduction's palette entries alone.
   PrepareScreen();
+  EnterMode(PlayMode::kTitle);
   ShowTitle();
   DrawFrame();
   MakeStoneImages();
+  EnterMode(PlayMode::kDialog);
   SetupDialog();
 
   // Start of play.
@@ -83,6 +90,7 @@ void PrepareScreen() {
 void ForcedQuit() {
   Console& con = Con();
   Record.StageEnding = RunRecord::Ending::kStopped;
+  EnterMode(PlayMode::kForcedQuit);
   con.StopTrapHold();
   con.ClearScreen();
   con.ResetPalette();

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz/message_checks.h"
-#include "host/screenshot_path.h"
+#include "host/base/screenshot_path.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include "console/sjis.h"
 #include "fuzz/message_checks.h"
-#include "host/core/keys.h"
+#include "host/driver/keys.h"
 
 namespace {
 
-using morbane::HostKey;
+using morbane::HostAction;
 using morbane::KeyMeaning;
 using morbane::KeyPlace;
 using morbane::KeyPress;
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t op = next();
     if (op % 4 == 0) {
       const KeyMeaning meaning = table.Typed(text());
-      if (meaning.stop || meaning.host != HostKey::kNone) Fail(kTarget, "text that is a key", "");
+      if (meaning.stop || meaning.host != HostAction::kNone) Fail(kTarget, "text that is a key", "");
       CheckCharacters(meaning, true);
     } else if (op % 4 == 1) {
       table.Other();
@@ -73,13 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       press.repeat = op & 0x80;
       const std::string typed = op % 4 == 3 ? text() : "";
       const KeyMeaning meaning = table.Press(press, typed);
-      const int kinds = (meaning.stop ? 1 : 0) + (meaning.host != HostKey::kNone ? 1 : 0) +
+      const int kinds = (meaning.stop ? 1 : 0) + (meaning.host != HostAction::kNone ? 1 : 0) +
                         (meaning.characters.empty() ? 0 : 1);
       if (kinds > 1) Fail(kTarget, "a key of two meanings", typed);
       if (meaning.stop && press.place != KeyPlace::kPause &&
           !(press.place == KeyPlace::kC && press.ctrl))
         Fail(kTarget, "STOP from another key", typed);
-      if (meaning.host != HostKey::kNone &&
+      if (meaning.host != HostAction::kNone &&
           (press.place == KeyPlace::kOther || press.place == KeyPlace::kModifier))
         Fail(kTarget, "a host key from a key of text", typed);
       if (meaning.characters.size() > 1) Fail(kTarget, "a press of many characters", typed);

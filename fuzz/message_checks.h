@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/core/escape.h"
+#include "host/base/escape.h"
 
 namespace morbane::fuzz {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz/message_checks.h"
-#include "host/options.h"
+#include "host/cli/options.h"
 
 namespace {
 

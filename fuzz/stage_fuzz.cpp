@@ -7,7 +7,7 @@
 
 #include "console/line_parser.h"
 #include "fuzz/message_checks.h"
-#include "host/core/quick_start.h"
+#include "host/script/quick_start.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "flow/start.h"
 #include "flow/texts.h"
 #include "host/headless/headless_backend.h"
-#include "host/options.h"
-#include "host/platform.h"
+#include "host/cli/options.h"
+#include "host/base/platform.h"
 #include "host/sdl/window.h"
 
 namespace {

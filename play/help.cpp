@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "flow/setup.h"
 #include "flow/texts.h"
+#include "play/report.h"
 #include "puzzle/board.h"
 
 namespace morbane {
@@ -15,6 +16,7 @@ void ShowHelp() {
       kHelpCursor, kHelpDirection, kHelpStone, kHelpGiveUp, kHelpStop,
   };
   Console& con = Con();
+  EnterMode(PlayMode::kHelp);
   con.SoundBell();
   con.SetTextColour(0);
   con.PlaceCursor(2, 27);
@@ -32,6 +34,7 @@ void ShowHelp() {
   // The help's fourth row covers the last column of the title line: it is shown again, so that
   // the screen is as it was before the help.
   ShowTitleLine();
+  EnterMode(PlayMode::kCursor);
 }
 
 }  // namespace morbane

@@ -1,7 +1,6 @@
-// The hint (?): the next roll of a shortest solution shown with the board's own lamps, and what
-// the game tells the host's solver of the stage in play.
+// The hint (?): the next roll of a shortest solution shown with the board's own lamps.
 //
-// Nothing of this shows unless ? is pressed: the telling draws nothing and costs no step.
+// Nothing of this shows unless ? is pressed.
 #pragma once
 
 #include <string>
@@ -13,10 +12,6 @@ namespace timing {
 inline constexpr double kHintPollMs = 4.0;
 }  // namespace timing
 
-// Tells the host's solver, if there is one, the stage and the position on the board.
-void TellAdvisor();
-// Tells it that the stage has ended.
-void AdvisorStageEnded();
 // ? in cursor mode: the red lamp goes to the stone to roll and the blue lamp of its target lights
 // for about a second, then the board is as it was with the cursor on that stone. Counted. Nothing
 // is shown when the board already equals the goal or nothing is known. Returns the key that ended

@@ -44,10 +44,10 @@ void MakeStep(PlayStep& step) {
     std::memcpy(step.Before, G.Board, sizeof step.Before);
     PutBoard(G.StartBoard);
   } else {
-    G.CursorX = step.X;
-    G.CursorY = step.Y;
-    G.DirX = step.DX;
-    G.DirY = step.DY;
+    G.CursorX = step.Roll.x;
+    G.CursorY = step.Roll.y;
+    G.DirX = step.Roll.dx;
+    G.DirY = step.Roll.dy;
     RollStone();
     G.DirX = 0;
     G.DirY = 0;
@@ -64,10 +64,10 @@ void ClearHistory() {
 
 void RecordRoll() {
   PlayStep step;
-  step.X = G.CursorX;
-  step.Y = G.CursorY;
-  step.DX = G.DirX;
-  step.DY = G.DirY;
+  step.Roll.x = G.CursorX;
+  step.Roll.y = G.CursorY;
+  step.Roll.dx = G.DirX;
+  step.Roll.dy = G.DirY;
   History.Done.push_back(step);
   History.Undone.clear();
   ++History.Tally.Rolls;
@@ -84,13 +84,13 @@ void UndoStep() {
   } else {
     // The opposite roll from the target rolls back over the same middle square onto the
     // origin, which the roll left empty: the board is as before the roll.
-    G.CursorX = step.X + 2 * step.DX;
-    G.CursorY = step.Y + 2 * step.DY;
-    G.DirX = -step.DX;
-    G.DirY = -step.DY;
+    G.CursorX = step.Roll.x + 2 * step.Roll.dx;
+    G.CursorY = step.Roll.y + 2 * step.Roll.dy;
+    G.DirX = -step.Roll.dx;
+    G.DirY = -step.Roll.dy;
     RollStone();
-    G.CursorX = step.X;
-    G.CursorY = step.Y;
+    G.CursorX = step.Roll.x;
+    G.CursorY = step.Roll.y;
     G.DirX = 0;
     G.DirY = 0;
   }
@@ -116,10 +116,10 @@ void RestartStage() {
   MakeStep(History.Done.back());
 }
 
-std::vector<BackRoll> RollsBackToStart() {
-  std::vector<BackRoll> back;
+std::vector<Roll> RollsBackToStart() {
+  std::vector<Roll> back;
   for (auto step = History.Done.rbegin(); step != History.Done.rend() && !step->Restart; ++step)
-    back.push_back({step->X + 2 * step->DX, step->Y + 2 * step->DY, -step->DX, -step->DY});
+    back.push_back({step->Roll.x + 2 * step->Roll.dx, step->Roll.y + 2 * step->Roll.dy, -step->Roll.dx, -step->Roll.dy});
   return back;
 }
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/play_report.h"
+
 namespace morbane {
 
 // How the stage was played, for the summary at the end of a run.
@@ -21,8 +23,7 @@ struct PlayTally {
 // One step the player can take back: a roll, or the start position put back.
 struct PlayStep {
   bool Restart = false;
-  int X = 0, Y = 0;               // a roll: the square the stone rolled from
-  int DX = 0, DY = 0;             // a roll: its direction
+  morbane::Roll Roll;             // a roll: the square the stone rolled from, its direction
   std::int8_t Before[9][9] = {};  // a restart: the board it replaced
 };
 
@@ -50,11 +51,7 @@ void RedoStep();
 // R: puts the start position back in one step that u takes back, and runs the completion test.
 // Nothing happens when the board is the start position already.
 void RestartStage();
-// The rolls that take the board back to the start position, as undo would, the first first:
-// (x, y) the square a stone rolls from and (dx, dy) its direction, for each.
-struct BackRoll {
-  int X = 0, Y = 0, DX = 0, DY = 0;
-};
-std::vector<BackRoll> RollsBackToStart();
+// The rolls that take the board back to the start position, as undo would, the first first.
+std::vector<Roll> RollsBackToStart();
 
 }  // namespace morbane

@@ -10,6 +10,7 @@
 #include "play/help.h"
 #include "play/hint.h"
 #include "play/history.h"
+#include "play/report.h"
 #include "puzzle/board.h"
 #include "puzzle/goal.h"
 #include "puzzle/roll.h"
@@ -41,7 +42,8 @@ void ShowClockLine() {
 // Cursor mode, until Space on a stone starts a pick.
 void CursorMode() {
   Console& con = Con();
-  TellAdvisor();
+  EnterMode(PlayMode::kCursor);
+  NoteSteps();
   std::string carried;  // the key that ended a hint early, read as if read here
   for (;;) {
     G.KeyText = carried.empty() ? con.PollKey() : std::move(carried);
@@ -74,7 +76,7 @@ void CursorMode() {
     if (G.KeyText == "R") RestartStage();
     if (G.KeyText == "u" || G.KeyText == "\x1a" || G.KeyText == "r" || G.KeyText == "\x19" ||
         G.KeyText == "R")
-      TellAdvisor();
+      NoteSteps();
     // The hint: a key that means nothing else here.
     if (G.KeyText == "?") carried = ShowHint();
     if (G.KeyText == "\x1b") ShowHelp();
@@ -112,6 +114,7 @@ void Pick() {
   }
   G.DirX = 0;
   G.DirY = 0;
+  EnterMode(PlayMode::kPicked);
 }
 
 // Direction mode: a digit with a lit lamp rolls the stone; Space cancels. A press on a square
@@ -155,6 +158,8 @@ void EndOfPick() {
   G.DirX = 0;
   G.DirY = 0;
   FillLamp(G.CursorX, G.CursorY, 4);
+  NoteSteps();
+  EnterMode(PlayMode::kCursor);
   TestGoal();
 }
 

@@ -3,6 +3,7 @@
 
 #include "console/console.h"
 #include "flow/data.h"
+#include "play/report.h"
 #include "puzzle/board.h"
 
 namespace morbane {
@@ -50,6 +51,7 @@ void DrawFrame() {
       con.FillBox(x1, y1, x2 - 2, y2, G.ColBottomEdge);
       con.FillBox(x1, y1, x2 - 2, y2 - 2, G.ColSquare);
       con.FillBox(x1, y1, x1 + 3, y1 + 3, G.ColLamp);
+      Notes.Lamps[x][y] = static_cast<std::int8_t>(G.ColLamp);
     }
   }
 

@@ -2,6 +2,7 @@
 #include "screen/stones.h"
 
 #include "console/console.h"
+#include "play/report.h"
 #include "puzzle/board.h"
 
 namespace morbane {
@@ -48,6 +49,7 @@ void DrawGoalPanel() {
 }
 
 void FillLamp(int x, int y, int colour) {
+  if (x >= 0 && x <= 7 && y >= 0 && y <= 7) Notes.Lamps[x][y] = static_cast<std::int8_t>(colour);
   Con().FillBox(102 + 30 * x, 142 + 30 * y, 105 + 30 * x, 145 + 30 * y, colour);
 }
 

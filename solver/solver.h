@@ -11,16 +11,15 @@
 #include <optional>
 #include <vector>
 
+#include "console/play_report.h"
+
 namespace morbane::solver {
 
 using Stones = std::uint64_t;
 
-// A roll as the game makes it: the stone on column x, row y of the 8 x 8 area rolls two squares
-// in direction (dx, dy).
-struct Roll {
-  int x = 0, y = 0, dx = 0, dy = 0;
-  bool operator==(const Roll&) const = default;
-};
+// A roll as the game makes it (console/play_report.h): the stone on column x, row y of the
+// 8 x 8 area rolls two squares in direction (dx, dy).
+using Roll = ::morbane::Roll;
 
 // The stones of the active square of a board indexed [x][y] (1 a stone, anything else none).
 Stones StonesOf(const std::int8_t (&board)[9][9], int board_size);

@@ -2,7 +2,7 @@
 // and off at any moment, the picture shown and saved with it on is the headless driver's clear
 // view of the same keys, with it off the headless driver's plain picture, and a switch that is
 // never used leaves every picture the driver shows as it is without one.
-#include "host/core/clear_view_switch.h"
+#include "host/driver/clear_view_switch.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 
 #include "console/screen_model.h"
 #include "flow/start.h"
-#include "host/core/quick_start.h"
-#include "host/core/real_time.h"
-#include "host/core/real_time_run.h"
+#include "host/script/quick_start.h"
+#include "host/driver/real_time.h"
+#include "host/driver/real_time_run.h"
 #include "tests/e2e_harness.h"
 
 namespace morbane {

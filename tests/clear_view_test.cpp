@@ -219,6 +219,34 @@ TEST(ClearView, PickedStoneShowsLargeLampsAnOutlineAndStrongText) {
   EXPECT_EQ(stray, 0);
 }
 
+TEST(ClearView, AHintLightsLargeLampsAndPicksNothing) {
+  // Stage 2024-4-1 during the hint's second: its red and blue lamps are lit, but no stone is
+  // picked, so no square is outlined.
+  const std::string script = "type ?\nidle 5\n";
+  const GameRun plain = Play("2024-4-1", script, false);
+  const GameRun clear = Play("2024-4-1", script, true);
+  ASSERT_EQ(plain.status, 3) << plain.errors;
+  ASSERT_EQ(clear.status, 3) << clear.errors;
+  const auto lamps = LampsOnScreen(plain.final);
+  int red = 0, blue = 0;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      SCOPED_TRACE(::testing::Message() << "square (" << x << ", " << y << ")");
+      if (lamps[y][x] == 'R') {
+        ++red;
+        EXPECT_TRUE(HoldsBlock(clear.final, SquareBox(x, y), kRed, 10));
+      }
+      if (lamps[y][x] == 'B') {
+        ++blue;
+        EXPECT_TRUE(HoldsBlock(clear.final, SquareBox(x, y), kBlue, 10));
+      }
+      EXPECT_FALSE(Outlined(clear.final, x, y));
+    }
+  }
+  EXPECT_EQ(red, 1);
+  EXPECT_EQ(blue, 1);
+}
+
 // A stone that can roll nowhere lights no lamp: the view marks it, outlined, until the pick ends.
 struct PickCase {
   const char* name;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "console/backend.h"
+#include "console/play_report.h"
 
 namespace morbane {
 
@@ -16,6 +17,7 @@ class ForwardingBackend : public Backend {
   void Bell() override { inner_.Bell(); }
   void ProgramEnded(int status) override { inner_.ProgramEnded(status); }
   Advisor* StageAdvisor() override { return inner_.StageAdvisor(); }
+  void Reported(const PlayReport& report) override { inner_.Reported(report); }
 
  protected:
   Backend& inner_;

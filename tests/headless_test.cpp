@@ -15,7 +15,7 @@
 #include "console/console.h"
 #include "flow/intro.h"
 #include "host/headless/headless_backend.h"
-#include "host/png_writer.h"
+#include "host/base/png_writer.h"
 #include "tests/child_process.h"
 
 namespace morbane {

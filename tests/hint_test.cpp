@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -14,11 +15,12 @@
 #include "console/screen_model.h"
 #include "flow/run_record.h"
 #include "flow/start.h"
-#include "host/core/advisor.h"
-#include "host/core/quick_start.h"
-#include "host/core/run_summary.h"
+#include "solver/stage_solver.h"
+#include "host/script/quick_start.h"
+#include "host/base/run_summary.h"
+#include "host/comforts/title.h"
 #include "host/headless/headless_backend.h"
-#include "host/run.h"
+#include "host/base/run.h"
 #include "host/script/script.h"
 #include "puzzle/board.h"
 #include "puzzle/stage.h"
@@ -224,21 +226,23 @@ TEST(HintTest, TheBackgroundWorkProvesTheParAndStops) {
   // Stage 983-6-3: the give-up replay has 18 rolls, the shortest solution 6.
   StageSolver solver(StageSolver::Background(false));
   const std::unique_ptr<Played> start = Play("idle 1\n", "983-6-3");
-  StageInPlay stage;
-  stage.board_size = 6;
-  stage.stage_number = 983;
-  stage.difficulty = 3;
-  stage.start = &start->state.StartBoard;
-  stage.goal = &start->state.Goal;
-  stage.board = &start->state.Board;
+  PlayReport report;
+  report.mode = PlayMode::kCursor;
+  report.started = true;
+  report.board_size = 6;
+  report.stage_number = 983;
+  report.difficulty = 3;
+  std::memcpy(report.start, start->state.StartBoard, sizeof report.start);
+  std::memcpy(report.goal, start->state.Goal, sizeof report.goal);
+  std::memcpy(report.board, start->state.Board, sizeof report.board);
   for (int k = kRollRecordSize - 1; k >= 1; --k) {
     const GameState& s = start->state;
     if (s.RollDX[k] == 0 && s.RollDY[k] == 0) continue;
-    stage.replay.push_back(
+    report.solution.push_back(
         {s.RollX[k] + 2 * s.RollDX[k], s.RollY[k] + 2 * s.RollDY[k], -s.RollDX[k], -s.RollDY[k]});
   }
   EXPECT_FALSE(solver.Par());
-  solver.Tell(stage);
+  solver.Follow(report);
   EXPECT_TRUE(solver.HasWork());
   int slices = 0;
   while (solver.HasWork() && slices < 100'000) {
@@ -248,9 +252,9 @@ TEST(HintTest, TheBackgroundWorkProvesTheParAndStops) {
   EXPECT_FALSE(solver.HasWork());
   ASSERT_TRUE(solver.Par());
   EXPECT_EQ(*solver.Par(), (ParOfStage{6, true}));
-  EXPECT_EQ(PlayTitle(solver), "MORBANE - Stage 983ｰ6ｰ3: 0 rolls (par 6)");
+  EXPECT_EQ(PlayTitle(report, solver.Par()), "MORBANE - Stage 983ｰ6ｰ3: 0 rolls (par 6)");
   // From the start the hint is the first roll of the proven solution.
-  const std::optional<AdvisedRoll> roll = solver.NextRoll();
+  const std::optional<Roll> roll = solver.NextRoll();
   ASSERT_TRUE(roll);
   const solver::Stones after = solver::Apply(6, solver::StonesOf(start->state.StartBoard, 6),
                                              {roll->x, roll->y, roll->dx, roll->dy});
@@ -259,12 +263,13 @@ TEST(HintTest, TheBackgroundWorkProvesTheParAndStops) {
   EXPECT_TRUE(check.Proven());
   EXPECT_EQ(check.Best(), 5);
   // Once the stage has ended nothing more is worked on; the par stays.
-  solver.StageEnded();
+  report.ending = PlayEnding::kSolved;
+  report.mode = PlayMode::kFlash;
+  solver.Follow(report);
   EXPECT_FALSE(solver.HasWork());
   EXPECT_EQ(*solver.Par(), (ParOfStage{6, true}));
   solver.Forget();
   EXPECT_FALSE(solver.Par());
-  EXPECT_FALSE(PlayTitle(solver));
 }
 
 }  // namespace

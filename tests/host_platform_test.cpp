@@ -1,5 +1,5 @@
-// Tests of the platform functions (host/platform.h) and of the files each platform writes
-// (host/safe_file.h), on Linux and, under Wine, on Windows.
+// Tests of the platform functions (host/base/platform.h) and of the files each platform writes
+// (host/base/safe_file.h), on Linux and, under Wine, on Windows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,8 +12,8 @@
 #include <system_error>
 #include <vector>
 
-#include "host/platform.h"
-#include "host/safe_file.h"
+#include "host/base/platform.h"
+#include "host/base/safe_file.h"
 #include "host/windows/device_names.h"
 
 namespace morbane {

@@ -1,4 +1,5 @@
-// The key maps follow the key table: every key of kDocumentedKeys is named by the README, the
+// The key maps follow the key table: every key of DocumentedKeys() (the game's keys and the
+// host's actions) is named by the README, the
 // manual page, the Windows README.txt and --help, and each key of the page by the page's key list.
 #include <gtest/gtest.h>
 
@@ -8,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/core/keys.h"
-#include "host/options.h"
+#include "host/driver/keys.h"
+#include "host/cli/options.h"
 #include "tests/child_process.h"
 
 namespace morbane {
@@ -95,7 +96,7 @@ std::vector<KeyMap> KeyMaps() {
       {"host/windows/README.txt", child::ReadFile(root / "host/windows/README.txt"), false},
       {"host/web/index.html (its <table id=\"keys\"> and the paragraph after it)",
        PageKeyList(child::ReadFile(root / "host/web/index.html")), true},
-      {"--help (host/options.cpp, PrintUsage)", Usage(), false},
+      {"--help (host/cli/options.cpp, PrintUsage)", Usage(), false},
   };
 }
 
@@ -103,11 +104,11 @@ TEST(KeyMapsTest, EveryKeyOfTheTableIsNamedByEveryKeyMap) {
   for (const KeyMap& map : KeyMaps()) {
     SCOPED_TRACE(map.name);
     ASSERT_GT(map.text.size(), 100u) << map.name << " is missing or holds no key list";
-    for (const DocumentedKey& key : kDocumentedKeys) {
+    for (const DocumentedKey& key : DocumentedKeys()) {
       if (map.page && !key.in_page) continue;
       EXPECT_TRUE(NamesKey(map.text, key.name))
           << map.name << " does not name the key \"" << key.name << "\" (" << key.what
-          << "): add it there, or correct its entry of kDocumentedKeys in host/core/keys.h"
+          << "): add it there, or correct its entry of kDocumentedKeys in host/driver/keys.h"
           << (key.name.find('|') != std::string_view::npos ? " (any one spelling will do)" : "");
     }
   }

@@ -1,6 +1,6 @@
 // The one key table: every key of the README's key map, on the page's names and on key places,
 // with NumLock on and off; the keys of the host and the keys that stay the desktop's.
-#include "host/core/keys.h"
+#include "host/driver/keys.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@ namespace {
 std::string Describe(const KeyMeaning& meaning) {
   std::string out;
   if (meaning.stop) out += "STOP ";
-  if (meaning.host == HostKey::kFullScreen) out += "fullscreen ";
-  if (meaning.host == HostKey::kSaveScreen) out += "screenshot ";
-  if (meaning.host == HostKey::kNewRun) out += "new run ";
-  if (meaning.host == HostKey::kClearView) out += "clear view ";
+  if (meaning.host == HostAction::kFullScreen) out += "fullscreen ";
+  if (meaning.host == HostAction::kSaveScreen) out += "screenshot ";
+  if (meaning.host == HostAction::kNewRun) out += "new run ";
+  if (meaning.host == HostAction::kClearView) out += "clear view ";
   for (const std::string& c : meaning.characters) {
     for (const char b : c) {
       const auto u = static_cast<unsigned char>(b);

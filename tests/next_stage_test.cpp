@@ -2,7 +2,7 @@
 // against the game's own generation at every second of the day, N on the farewell in the driver
 // (a run straight into play on that stage), F1's panel over the picture, closed by any key that
 // then does nothing else, and never in a picture of the screen.
-#include "host/core/next_stage.h"
+#include "flow/next_stage.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,10 @@
 #include "console/console.h"
 #include "flow/setup.h"
 #include "flow/start.h"
-#include "host/core/key_panel.h"
-#include "host/core/quick_start.h"
-#include "host/core/real_time.h"
-#include "host/core/real_time_run.h"
+#include "host/comforts/key_panel.h"
+#include "host/script/quick_start.h"
+#include "host/driver/real_time.h"
+#include "host/driver/real_time_run.h"
 #include "puzzle/board.h"
 #include "puzzle/stage.h"
 
@@ -328,7 +328,7 @@ TEST(NextStageDriverTest, NQuitsWhereNoStageWasPlayedAndEndsAsEver) {
 // Whether the picture differs from the screen model's within the panel's area, and matches it
 // everywhere else.
 bool PanelOver(const std::vector<Rgb>& shown, const std::vector<Rgb>& screen) {
-  const ScreenRect area = KeyPanelArea();
+  const ScreenRect area = KeyPanelArea(KeyPanelLines());
   bool differs = false;
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x) {
@@ -411,7 +411,7 @@ TEST(KeyPanelTest, ThePanelListsTheComfortKeysOfTheTableOncePerDeed) {
   for (const char* own : {"Space", "ESC", "keypad", "Pause/Break", "Backspace"})
     EXPECT_EQ(line_of(own), lines.end()) << own;
   // The panel fits the screen.
-  const ScreenRect area = KeyPanelArea();
+  const ScreenRect area = KeyPanelArea(KeyPanelLines());
   EXPECT_GE(area.x, 0);
   EXPECT_GE(area.y, 0);
   EXPECT_LE(area.x + area.w, kScreenWidth);

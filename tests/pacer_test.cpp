@@ -1,11 +1,11 @@
 // The pace of the busy waits and the cadence of pictures, on a clock that the test moves.
-#include "host/core/pacer.h"
+#include "host/driver/pacer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-#include "host/core/present.h"
+#include "host/driver/present.h"
 
 namespace morbane {
 namespace {

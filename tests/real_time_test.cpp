@@ -3,7 +3,7 @@
 // replay), end the program or start a new run and never throw past the run; a replay's time
 // line carries on into play, its idle reads cost what they cost headless, and a run recorded
 // in the driver replays as long as it took.
-#include "host/core/real_time.h"
+#include "host/driver/real_time.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,10 @@
 
 #include "console/screen_model.h"
 #include "flow/start.h"
-#include "host/core/quick_start.h"
-#include "host/core/real_time_run.h"
-#include "host/core/recorder.h"
-#include "host/core/replay.h"
+#include "host/script/quick_start.h"
+#include "host/driver/real_time_run.h"
+#include "host/script/recorder.h"
+#include "host/script/replay.h"
 #include "host/script/script.h"
 
 namespace morbane {

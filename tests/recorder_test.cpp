@@ -1,7 +1,7 @@
 // The recorder: a run on a backend that keeps real time, written as a script, is shown again
 // screen for screen by the headless driver, clock included, and ends as it ended; the lines
 // it writes for reads, keys, waits and the clock.
-#include "host/core/recorder.h"
+#include "host/script/recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 
 #include "console/screen_model.h"
 #include "flow/start.h"
-#include "host/core/pacer.h"
+#include "host/driver/pacer.h"
 #include "host/headless/headless_backend.h"
-#include "host/run.h"
+#include "host/base/run.h"
 #include "host/script/script.h"
 #include "puzzle/board.h"
 #include "tests/child_process.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/core/quick_start.h"
-#include "host/core/run_summary.h"
+#include "host/script/quick_start.h"
+#include "host/base/run_summary.h"
 #include "tests/child_process.h"
 #include "tests/e2e_harness.h"
 

@@ -18,10 +18,10 @@
 #include <thread>
 #include <vector>
 
-#include "host/core/escape.h"
-#include "host/core/recorder.h"
-#include "host/safe_file.h"
-#include "host/screenshot_path.h"
+#include "host/base/escape.h"
+#include "host/script/recorder.h"
+#include "host/base/safe_file.h"
+#include "host/base/screenshot_path.h"
 #include "host/script/script.h"
 #include "tests/child_process.h"
 

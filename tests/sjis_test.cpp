@@ -150,7 +150,13 @@ TEST(SjisTest, TypedTextBecomesOneKeyACharacter) {
       {"\x1b\r\x7f", {}},  // control characters make no key
       {"あｱ", {"\x82\xA0", "\xB1"}},
       {"", {}},
-      {"\xE3\x81", {"?"}},  // a cut-off character is one unknown key
+      {"?", {"?"}},
+      // A cut-off character, and characters that Shift-JIS cannot hold, make no key: "?" is
+      // the hint, which they must not give.
+      {"\xE3\x81", {}},
+      {"éèçà", {}},
+      {"äöüß", {}},
+      {"ñ2é", {"2"}},
   };
   for (const auto& c : cases) EXPECT_EQ(KeysFromText(c.utf8), c.keys) << c.utf8;
 }

@@ -32,7 +32,7 @@
 #include "console/sjis.h"
 #include "flow/start.h"
 #include "host/headless/headless_backend.h"
-#include "host/run.h"
+#include "host/base/run.h"
 #include "host/script/script.h"
 #include "puzzle/board.h"
 #include "puzzle/stage.h"

@@ -10,7 +10,7 @@
 #include "console/screen_model.h"
 #include "flow/start.h"
 #include "host/headless/headless_backend.h"
-#include "host/run.h"
+#include "host/base/run.h"
 #include "host/script/script.h"
 #include "puzzle/board.h"
 #include "tests/forwarding_backend.h"

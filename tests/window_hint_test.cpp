@@ -73,9 +73,9 @@ TEST(WindowHintTest, TheTitleShowsTheRollsAndTheParAndTheHintIsTheHeadlessDriver
                                   {child::kClockTimes}))
         << "hint " << hint + 1;
     game_window.Type("space " + rolls[hint]);
-    if (hint == 0) {
-      EXPECT_TRUE(game_window.TitleHas("MORBANE - Stage 2024ｰ4ｰ1: 1 roll (par 2)"));
-    }
+    // Each roll counts at once, the finishing one too, while the flash goes on.
+    EXPECT_TRUE(game_window.TitleHas(hint == 0 ? "MORBANE - Stage 2024ｰ4ｰ1: 1 roll (par 2)"
+                                               : "MORBANE - Stage 2024ｰ4ｰ1: 2 rolls (par 2)"));
   }
   game_window.Type("Return");
   EXPECT_TRUE(game_window.TitleHas("F2"));

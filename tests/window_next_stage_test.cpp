@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "host/core/key_panel.h"
-#include "host/core/next_stage.h"
+#include "host/comforts/key_panel.h"
+#include "host/driver/keys.h"
+#include "flow/next_stage.h"
 #include "tests/child_process.h"
 #include "tests/desktop.h"
 #include "tests/e2e_harness.h"
@@ -119,7 +120,7 @@ TEST_F(WindowNextStageTest, F1ShowsThePanelPrintScreenSavesTheGamesPictureAndAKe
   ASSERT_TRUE(window.Shows(play));
   e2e::Screen with_panel = play;
   std::vector<Rgb> picture(with_panel.pixels.begin(), with_panel.pixels.end());
-  DrawKeyPanel(picture);
+  DrawKeyPanel(KeyPanelLines(), picture);
   with_panel.pixels.assign(picture.begin(), picture.end());
   window.Keys("F1");
   ASSERT_TRUE(window.Shows(with_panel));

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/screenshot_path.h"
+#include "host/base/screenshot_path.h"
 #include "host/sdl/window_geometry.h"
 #include "tests/child_process.h"
 #include "tests/desktop.h"

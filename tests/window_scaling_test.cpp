@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "host/core/icon.h"
+#include "host/base/icon.h"
 #include "host/sdl/sharp_scale.h"
 #include "host/sdl/window_geometry.h"
 #include "tests/child_process.h"

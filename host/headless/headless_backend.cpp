@@ -9,25 +9,29 @@
 #include <memory>
 #include <utility>
 
-#include "host/core/escape.h"
-#include "host/core/quick_start.h"
-#include "host/png_writer.h"
-#include "host/run.h"
-#include "host/safe_file.h"
+#include "host/base/escape.h"
+#include "host/script/quick_start.h"
+#include "host/base/png_writer.h"
+#include "host/base/run.h"
+#include "host/base/safe_file.h"
 
 namespace morbane {
 
 HeadlessBackend::HeadlessBackend(ScreenModel& screen, std::vector<ScriptEvent> events,
-                                 ClearView* view)
-    : screen_(screen), player_(std::move(events)), view_(view) {}
+                                 bool clear_view)
+    : screen_(screen), player_(std::move(events)), clear_view_(clear_view) {}
 
 HeadlessBackend::HeadlessBackend(ScreenModel& screen, std::unique_ptr<ScriptSource> script,
-                                 ClearView* view)
-    : screen_(screen), player_(std::move(script)), view_(view) {}
+                                 bool clear_view)
+    : screen_(screen), player_(std::move(script)), clear_view_(clear_view) {}
+
+void HeadlessBackend::Reported(const PlayReport& report) {
+  report_ = report;
+  solver_.Follow(report_);
+}
 
 void HeadlessBackend::GatherInput(InputSink& sink, bool wait) {
   if (player_.Finished()) throw HeadlessScriptEnd{};
-  if (view_ != nullptr) view_->Observe(screen_);
   for (;;) {
     std::int64_t& idle_left = player_.IdleLeft();
     if (idle_left > 0) {
@@ -43,18 +47,10 @@ void HeadlessBackend::GatherInput(InputSink& sink, bool wait) {
 }
 
 bool HeadlessBackend::RunToNextInput(InputSink& sink) {
-  if (view_ != nullptr) {
-    ClearViewSink watched(sink, *view_);
-    return RunEvents(watched);
-  }
-  return RunEvents(sink);
-}
-
-bool HeadlessBackend::RunEvents(InputSink& sink) {
   return player_.RunToNextInput(sink, [&](const ScriptEvent& event) {
     std::string error;
     const bool written = event.kind == ScriptEvent::Kind::kShot
-                             ? WriteScreenshot(screen_, event.path, &error, view_)
+                             ? WriteScreenshot(screen_, event.path, &error, ClearViewReport())
                              : WriteScreenText(screen_, event.path, &error);
     if (!written) Fail(event.line, error);
   });
@@ -74,10 +70,10 @@ double HeadlessBackend::SecondsOfDay() {
 }
 
 bool WriteScreenshot(const ScreenModel& screen, const std::string& path, std::string* error,
-                     const ClearView* view) {
+                     const PlayReport* clear_view) {
   std::vector<Rgb> pixels;
   screen.Compose(pixels);
-  if (view != nullptr) view->Draw(screen, pixels);
+  if (clear_view != nullptr) DrawClearView(*clear_view, screen, pixels);
   return WritePng(path, pixels, kScreenWidth, kScreenHeight, error);
 }
 
@@ -112,8 +108,7 @@ int RunHeadlessScript(const HeadlessOptions& options, void (*game)(), std::ostre
   }
 
   ScreenModel screen;
-  ClearView view;
-  HeadlessBackend backend(screen, std::move(script), options.clear_view ? &view : nullptr);
+  HeadlessBackend backend(screen, std::move(script), options.clear_view);
   int status = 0;
   if (options.stage) {
     QuickStartBackend quick_start(backend, *options.stage);
@@ -127,7 +122,7 @@ int RunHeadlessScript(const HeadlessOptions& options, void (*game)(), std::ostre
 
   std::string error;
   if (!screenshot_path.empty() &&
-      !WriteScreenshot(screen, screenshot_path, &error, options.clear_view ? &view : nullptr)) {
+      !WriteScreenshot(screen, screenshot_path, &error, backend.ClearViewReport())) {
     errors << "morbane: " << error << "\n";
     status = 1;
   }

@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "console/backend.h"
+#include "console/play_report.h"
 #include "console/screen_model.h"
-#include "host/core/advisor.h"
-#include "host/core/clear_view.h"
-#include "host/options.h"
+#include "solver/stage_solver.h"
+#include "host/comforts/clear_view.h"
+#include "host/cli/options.h"
 #include "host/script/script.h"
 #include "host/script/script_file.h"
 
@@ -37,10 +38,10 @@ class HeadlessBackend final : public Backend {
   // The time of day before any clock line.
   static constexpr double kStartSecondsOfDay = kScriptStartSecondsOfDay;
 
-  // With `view`, the shots show the clear view, which follows the keys handed over.
-  HeadlessBackend(ScreenModel& screen, std::vector<ScriptEvent> events, ClearView* view = nullptr);
+  // With `clear_view`, the shots show the clear view of the game's play report.
+  HeadlessBackend(ScreenModel& screen, std::vector<ScriptEvent> events, bool clear_view = false);
   HeadlessBackend(ScreenModel& screen, std::unique_ptr<ScriptSource> script,
-                  ClearView* view = nullptr);
+                  bool clear_view = false);
 
   void GatherInput(InputSink& sink, bool wait) override;
   void SpendTime(double ms, InputSink& sink) override;
@@ -50,6 +51,10 @@ class HeadlessBackend final : public Backend {
   // Every answer at once, in a fixed budget: every run of a script is the same.
   Advisor* StageAdvisor() override { return &solver_; }
   StageSolver& Solver() { return solver_; }
+  void Reported(const PlayReport& report) override;
+  const PlayReport& Report() const { return report_; }
+  // The report the shots draw the clear view of; none without the clear view.
+  const PlayReport* ClearViewReport() const { return clear_view_ ? &report_ : nullptr; }
 
   double VirtualMs() const { return player_.VirtualMs(); }
   // How many script events have been carried out, and how many idle reads are still pending.
@@ -64,12 +69,12 @@ class HeadlessBackend final : public Backend {
   // Carries out events up to and including the next input event, writing the shot and text
   // lines on the way. Returns whether a key, a pointer press or a STOP press was delivered.
   bool RunToNextInput(InputSink& sink);
-  bool RunEvents(InputSink& sink);
   [[noreturn]] void Fail(int line, const std::string& error);
 
   ScreenModel& screen_;
   ScriptPlayer player_;
-  ClearView* view_;
+  bool clear_view_;
+  PlayReport report_;
   bool output_failed_ = false;
   StageSolver solver_{StageSolver::Synchronous()};
 };
@@ -77,7 +82,7 @@ class HeadlessBackend final : public Backend {
 // Writes the screen as the player sees it to a PNG file (in the clear view when `view` is
 // given), or its text layer to a text file.
 bool WriteScreenshot(const ScreenModel& screen, const std::string& path, std::string* error,
-                     const ClearView* view = nullptr);
+                     const PlayReport* clear_view = nullptr);
 bool WriteScreenText(const ScreenModel& screen, const std::string& path, std::string* error);
 
 // `morbane --headless`: runs `game` on the script of `options` and returns the exit status.

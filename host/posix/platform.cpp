@@ -1,12 +1,12 @@
 // The platform functions on Linux and other POSIX systems.
-#include "host/platform.h"
+#include "host/base/platform.h"
 
 #include <time.h>
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "host/screenshot_path.h"
+#include "host/base/screenshot_path.h"
 
 namespace morbane {
 

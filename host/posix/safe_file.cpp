@@ -1,6 +1,6 @@
 // Files written whole or not at all, and new files written through the descriptor that claimed
 // their name.
-#include "host/safe_file.h"
+#include "host/base/safe_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/core/escape.h"
+#include "host/base/escape.h"
 
 namespace morbane {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "console/sjis.h"
 #include "console/utf8.h"
-#include "host/core/escape.h"
+#include "host/base/escape.h"
 
 namespace morbane {
 namespace {

@@ -170,7 +170,7 @@ struct ParsedScript {
 ParsedScript ParseScript(std::string_view script);
 
 // The error as one line: "NAME:LINE: WHAT: TEXT", the name and the line escaped (Escaped in
-// host/core/escape.h) and a line longer than kShownLineBytes cut short with "...".
+// host/base/escape.h) and a line longer than kShownLineBytes cut short with "...".
 inline constexpr std::size_t kShownLineBytes = 200;
 std::string FormatScriptError(std::string_view script_name, const ScriptError& error);
 

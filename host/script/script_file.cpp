@@ -7,8 +7,8 @@
 #include <optional>
 #include <utility>
 
-#include "host/core/escape.h"
-#include "host/platform.h"
+#include "host/base/escape.h"
+#include "host/base/platform.h"
 
 namespace morbane {
 namespace {

@@ -1,9 +1,9 @@
-// The window's keyboard events, named for the one key table (host/core/keys.h).
+// The window's keyboard events, named for the one key table (host/driver/keys.h).
 #pragma once
 
 #include <SDL.h>
 
-#include "host/core/keys.h"
+#include "host/driver/keys.h"
 
 namespace morbane {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "console/screen_model.h"
-#include "host/core/escape.h"
-#include "host/core/icon.h"
+#include "host/base/escape.h"
+#include "host/base/icon.h"
 #include "host/sdl/window_geometry.h"
 #include "host/sdl/x11_errors.h"
 

@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-#include "host/options.h"
+#include "host/cli/options.h"
 
 namespace morbane {
 

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/core/final_text.h"
-#include "host/core/save_screen.h"
-#include "host/platform.h"
+#include "host/base/final_text.h"
+#include "host/base/save_screen.h"
+#include "host/base/platform.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_signals.h"
 #include "host/sdl/window_geometry.h"
@@ -180,8 +180,8 @@ void SdlWindow::SetTitle(const std::string& title) {
   SDL_SetWindowTitle(video_.window, title.c_str());
 }
 
-void SdlWindow::HostKeyPressed(HostKey key) {
-  if (key == HostKey::kFullScreen) ToggleFullScreen();
+void SdlWindow::CarryOut(HostAction action) {
+  if (action == HostAction::kFullScreen) ToggleFullScreen();
 }
 
 // Desktop full screen, so that the display's mode stays as it is; SDL gives the window back its

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "console/screen_model.h"
-#include "host/core/frame_trace.h"
-#include "host/core/keys.h"
-#include "host/core/real_time.h"
+#include "host/driver/frame_trace.h"
+#include "host/driver/keys.h"
+#include "host/driver/real_time.h"
 #include "host/sdl/sdl_bell.h"
 #include "host/sdl/sdl_video.h"
 #include "host/sdl/sharp_picture.h"
@@ -33,7 +33,7 @@ class SdlWindow final : public RealTimePlatform {
   bool NeedsShowing() override { return redraw_ || reupload_; }
   void Bell() override { bell_.Ring(); }
   void SetTitle(const std::string& title) override;
-  void HostKeyPressed(HostKey key) override;
+  void CarryOut(HostAction action) override;
   std::optional<std::string> SavePicture(const std::vector<Rgb>& picture) override;
   double FrameMs() override { return frame_ms_; }
   double ShortestSleepMs() override;

@@ -1,7 +1,7 @@
 // The game in a window: SDL as a platform of the real-time driver.
 #pragma once
 
-#include "host/options.h"
+#include "host/cli/options.h"
 
 namespace morbane {
 

@@ -20,11 +20,11 @@
 
 #include "console/screen_model.h"
 #include "flow/run_record.h"
-#include "host/core/clear_view_switch.h"
-#include "host/core/next_stage.h"
-#include "host/core/real_time.h"
-#include "host/core/real_time_run.h"
-#include "host/core/run_parts.h"
+#include "host/driver/clear_view_switch.h"
+#include "flow/next_stage.h"
+#include "host/driver/real_time.h"
+#include "host/driver/real_time_run.h"
+#include "host/base/run_parts.h"
 #include "host/web/web_keys.h"
 
 // The page's side, in host/web/page.js: Module.morbanePage. (JavaScript, kept out of clang-format.)
@@ -37,13 +37,15 @@ EM_JS(void, morbane_page_present, (const std::uint8_t* rgba, const std::int32_t*
 });
 EM_JS(void, morbane_page_bell, (), { Module.morbanePage.bell(); });
 EM_JS(void, morbane_page_ended, (int status), { Module.morbanePage.ended(status); });
-// The driver's title: in play the stage, the rolls and the par, which the side panel shows too.
+// The driver's title: in play the stage, the rolls and the par; the page's own titles otherwise.
 EM_JS(void, morbane_page_title, (const char* title), {
   const text = UTF8ToString(title);
-  const play = text.startsWith('MORBANE - Stage ');
-  document.title = play ? text : 'MORBANE';
+  document.title = text.startsWith('MORBANE - F2') ? 'MORBANE' : text;
+});
+// The stage, the rolls and the par for the side panel ("" before play).
+EM_JS(void, morbane_page_play_status, (const char* status), {
   const panel = document.getElementById('play-status');
-  if (panel) panel.textContent = play ? text.substring('MORBANE - '.length) : String();
+  if (panel) panel.textContent = UTF8ToString(status);
 });
 EM_JS(void, morbane_page_clear_view, (int on), { Module.morbanePage.clearView(on !== 0); });
 EM_JS(double, morbane_page_seconds_of_day, (), {
@@ -207,6 +209,9 @@ class WebPage final : public RealTimePlatform {
   }
 
   void SetTitle(const std::string& title) override { morbane_page_title(title.c_str()); }
+  void SetPlayStatus(const std::string& status) override {
+    morbane_page_play_status(status.c_str());
+  }
   // The solver keeps its small tables: the page is all in a WebAssembly memory.
   bool SmallMemory() override { return true; }
 
@@ -245,7 +250,8 @@ bool TakeKey(const PageKey& key) {
   const KeyMeaning meaning = g_keys.Press(press, key.key);
   // Keys the page has no use for stay the browser's (its own full screen and screenshots too);
   // F3 switches the page's clear view.
-  if (meaning.Empty() || (meaning.host != HostKey::kNone && meaning.host != HostKey::kClearView))
+  if (meaning.Empty() ||
+      (meaning.host != HostAction::kNone && (EntryOf(meaning.host).places & kInPage) == 0))
     return false;
   PlatformEvent event;
   event.kind = PlatformEvent::Kind::kKey;

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "host/core/quick_start.h"
+#include "host/script/quick_start.h"
 
 namespace morbane {
 

@@ -1,9 +1,9 @@
-// The page's keydown events, named for the one key table (host/core/keys.h).
+// The page's keydown events, named for the one key table (host/driver/keys.h).
 #pragma once
 
 #include <string_view>
 
-#include "host/core/keys.h"
+#include "host/driver/keys.h"
 
 namespace morbane {
 

@@ -10,7 +10,7 @@
 
 #include "flow/start.h"
 #include "flow/texts.h"
-#include "host/core/quick_start.h"
+#include "host/script/quick_start.h"
 #include "host/web/web_backend.h"
 
 // clang-format off

@@ -12,7 +12,7 @@
 #include <optional>
 #include <system_error>
 
-#include "host/platform.h"
+#include "host/base/platform.h"
 #include "host/windows/error_text.h"
 #include "host/windows/file_names.h"
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <system_error>
 
-#include "host/core/escape.h"
-#include "host/safe_file.h"
+#include "host/base/escape.h"
+#include "host/base/safe_file.h"
 #include "host/windows/device_names.h"
 #include "host/windows/error_text.h"
 #include "host/windows/file_names.h"

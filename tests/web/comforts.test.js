@@ -88,3 +88,32 @@ test('Hint, Keys and Next stage work by taps', async (t) => {
     assert.deepEqual(errors, []);
   });
 });
+
+test('The side panel counts each roll at once, the finishing one too', async (t) => {
+  const site = await h.openSite();
+  t.after(() => site.close());
+  const page = await site.browser.newPage({ viewport: { width: 1280, height: 900 } });
+  await page.goto(`${site.url}?stage=1-4-1`);
+  await h.settle(page, 0);
+  const status = () => page.textContent('#play-status');
+  await page.waitForFunction(() => /^Stage 1ｰ4ｰ1: 0 rolls/.test(
+    document.getElementById('play-status').textContent));
+  // Stage 1-4-1's two rolls: onto (3, 3), pick, roll down and right; then pick (3, 4), roll
+  // up and right, which completes the stage.
+  let typed = 0;
+  for (const key of ['ArrowRight', 'ArrowDown', 'Space', 'Numpad3']) {
+    await page.keyboard.press(key);
+    await h.settle(page, ++typed);
+  }
+  assert.match(await status(), /^Stage 1ｰ4ｰ1: 1 roll\b/);
+  for (const key of ['Numpad2', 'Space', 'Numpad9']) {
+    await page.keyboard.press(key);
+    await h.settle(page, ++typed);
+  }
+  // The flash goes on, and the panel already counts the roll that completed the stage.
+  assert.match(await page.evaluate(() => window.morbaneText()), /HIT RETURN KEY/);
+  assert.equal(await status(), 'Stage 1ｰ4ｰ1: 2 rolls (par 2)');
+  await page.keyboard.press('Enter');
+  await h.settle(page, ++typed, { ended: true });
+  assert.equal(await status(), 'Stage 1ｰ4ｰ1: 2 rolls (par 2)');
+});

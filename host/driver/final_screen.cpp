@@ -1,0 +1,110 @@
+// The real-time driver's final screen: how long it stays, the farewell's keys, and the title.
+#include <algorithm>
+
+#include "host/comforts/title.h"
+#include "host/driver/real_time.h"
+
+namespace morbane {
+namespace {
+
+// The final screen's wait for a key wakes this often to show what the platform needs.
+constexpr double kLongestFinalWaitMs = 100;
+// The final screen stays this long unless a key or the close button ends it sooner.
+constexpr double kFinalScreenHoldMs = 2000;
+
+constexpr const char* kTitle = "MORBANE";
+constexpr const char* kFarewellTitle = "MORBANE - F2: a new run; ESC or close: quit";
+constexpr const char* kFarewellNextTitle =
+    "MORBANE - F2: a new run; N: the next stage; ESC or close: quit";
+
+}  // namespace
+
+void RealTimeDriver::ShowTitle(bool farewell) {
+  // The driver asks at every call of the game; the title is made again only when what it tells
+  // has changed.
+  const std::optional<ParOfStage> par = report_.started ? solver_.Par() : std::nullopt;
+  const TitleFacts facts{farewell,           offers_next_stage_, report_.started,
+                         report_.stage_number, report_.board_size, report_.difficulty,
+                         report_.rolls,        par};
+  if (title_facts_ == facts) return;
+  title_facts_ = facts;
+  const char* farewell_title = offers_next_stage_ ? kFarewellNextTitle : kFarewellTitle;
+  const std::optional<std::string> status = PlayStatus(report_, par);
+  if (status != shown_status_) {
+    shown_status_ = status;
+    platform_.SetPlayStatus(status.value_or(""));
+  }
+  std::string title = farewell ? farewell_title : status ? "MORBANE - " + *status : kTitle;
+  if (title == shown_title_) return;
+  shown_title_ = title;
+  platform_.SetTitle(title);
+}
+
+FinalChoice RealTimeDriver::HoldFinalScreen(bool farewell, bool offers_next_stage) {
+  // The player insisted, or a signal asked the program to end: the window goes at once.
+  if (QuitNow()) return FinalChoice::kQuit;
+  offers_next_stage_ = farewell && offers_next_stage;
+  ShowTitle(farewell);
+  const FinalChoice choice = WaitOnFinalScreen(farewell);
+  offers_next_stage_ = false;
+  return choice;
+}
+
+FinalChoice RealTimeDriver::WaitOnFinalScreen(bool farewell) {
+  // Keys typed before the final screen appeared do not cut it short; the rest still counts.
+  events_.clear();
+  platform_.WaitForEvents(0, events_);
+  std::vector<PlatformEvent> early = std::move(events_);
+  for (const PlatformEvent& event : early) {
+    if (event.kind == PlatformEvent::Kind::kKey || event.kind == PlatformEvent::Kind::kText)
+      continue;
+    if (const std::optional<FinalChoice> choice = FinalScreenEvent(event)) return *choice;
+  }
+  const double until = platform_.NowMs() + kFinalScreenHoldMs;
+  while (!platform_.EndingAsked()) {
+    const double left = until - platform_.NowMs();
+    if (!farewell && left <= 0) break;
+    events_.clear();
+    platform_.WaitForEvents(
+        farewell ? kLongestFinalWaitMs : std::clamp(left, 1.0, kLongestFinalWaitMs), events_);
+    std::vector<PlatformEvent> events = std::move(events_);
+    for (const PlatformEvent& event : events)
+      if (const std::optional<FinalChoice> choice = FinalScreenEvent(event)) return *choice;
+    if (Dirty()) Present();
+  }
+  return FinalChoice::kQuit;
+}
+
+std::optional<FinalChoice> RealTimeDriver::FinalScreenEvent(const PlatformEvent& event) {
+  using Kind = PlatformEvent::Kind;
+  if (KeyPanelTakes(event)) return std::nullopt;
+  switch (event.kind) {
+    case Kind::kQuit:
+    case Kind::kStop:
+      return FinalChoice::kQuit;
+    case Kind::kKey: {
+      if (event.press.repeat) return std::nullopt;
+      const KeyMeaning meaning = keys_.Press(event.press, event.text);
+      // The window's own actions still work on the final screen; F2 starts a new run, and on a
+      // farewell that offers it, N plays on: the next stage.
+      if (meaning.host == HostAction::kNewRun) return FinalChoice::kNewRun;
+      if (offers_next_stage_ && meaning.on_farewell == HostAction::kNextStage)
+        return FinalChoice::kNextStage;
+      if (meaning.host != HostAction::kNone) {
+        Carry(meaning.host);
+        return std::nullopt;
+      }
+      // A modifier alone, which may be the start of one of them, does not end it; any other
+      // key does.
+      if (event.press.place == KeyPlace::kModifier) return std::nullopt;
+      return FinalChoice::kQuit;
+    }
+    case Kind::kText:
+    case Kind::kPointer:
+    case Kind::kOther:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace morbane

@@ -1,0 +1,44 @@
+// The trace of keys and pictures (MORBANE_TRACE_FRAMES=FILE), for measuring how soon a key
+// shows on the screen: an observer of the real-time driver.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "host/base/run_parts.h"
+
+namespace morbane {
+
+// FILE gets "key TIME" for every key or press that reaches the driver, "frame TIME KEYS" for
+// every changed picture shown (KEYS: how many keys the game had been handed before it drew it)
+// and "refresh PERIOD", the display refresh the pictures are paced by; times in microseconds of
+// the real-time clock. Off unless asked for; a trace that cannot be written is left off.
+class FrameTrace final : public RunObserver {
+ public:
+  explicit FrameTrace(const char* path);
+  ~FrameTrace() override;
+  FrameTrace(const FrameTrace&) = delete;
+  FrameTrace& operator=(const FrameTrace&) = delete;
+
+  bool On() const { return file_ != nullptr; }
+  void Refresh(double period_ms);
+
+  void CalledIn() override { keys_seen_ = keys_; }
+  void Arrived() override {
+    ++keys_;
+    Line("key");
+  }
+  void Shown(std::uint64_t /*revision*/, bool changed) override {
+    if (changed) Line("frame", true);
+  }
+
+ private:
+  void Line(const char* what, bool with_keys = false);
+
+  std::FILE* file_ = nullptr;
+  long long keys_ = 0;
+  long long keys_seen_ = 0;
+  long long refresh_us_ = 0;
+};
+
+}  // namespace morbane

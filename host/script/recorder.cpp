@@ -1,0 +1,365 @@
+// The recorder: the run's reads, keys, STOP presses and clock readings as a driver's script.
+#include "host/script/recorder.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "console/console.h"
+#include "host/base/escape.h"
+#include "host/base/platform.h"
+#include "host/base/safe_file.h"
+#include "host/script/script.h"
+#include "host/script/script_writer.h"
+
+namespace morbane {
+namespace {
+
+// The whole second that a time of day shows, 0..86399.
+long ShownSecond(double seconds_of_day) {
+  const std::string text = FormatClock(seconds_of_day);
+  return std::stol(text.substr(0, 2)) * 3600 + std::stol(text.substr(3, 2)) * 60 +
+         std::stol(text.substr(6, 2));
+}
+
+}  // namespace
+
+// ---- The script file ------------------------------------------------------------------------
+
+std::optional<ScriptFile> ScriptFile::Create(const std::string& path, std::string* error) {
+  // Claimed and written through the one descriptor, so that neither a file nor a link already
+  // there is taken, and nothing can swap the name in between.
+  NewFileResult result = NewFileResult::kFailed;
+  std::string why;
+  std::FILE* file = OpenNewFile(path, &result, &why);
+  if (file == nullptr) {
+    const std::string prefix = "cannot write " + Escaped(path) + ": ";
+    if (why.rfind(prefix, 0) == 0) why.erase(0, prefix.size());
+    if (error != nullptr)
+      *error = result == NewFileResult::kTaken
+                   ? "cannot record into " + Escaped(path) + ": the file exists already"
+                   : "cannot record into " + Escaped(path) + ": " + why;
+    return std::nullopt;
+  }
+  return ScriptFile(file, path);
+}
+
+ScriptFile::ScriptFile(ScriptFile&& other) noexcept
+    : file_(std::exchange(other.file_, nullptr)), path_(std::move(other.path_)), ok_(other.ok_) {}
+
+ScriptFile& ScriptFile::operator=(ScriptFile&& other) noexcept {
+  if (this != &other) {
+    CloseNewFile(file_, path_);
+    file_ = std::exchange(other.file_, nullptr);
+    path_ = std::move(other.path_);
+    ok_ = other.ok_;
+  }
+  return *this;
+}
+
+ScriptFile::~ScriptFile() {
+  CloseNewFile(file_, path_);
+}
+
+void ScriptFile::Write(std::string_view lines) {
+  if (file_ == nullptr || !ok_) return;
+  ok_ =
+      std::fwrite(lines.data(), 1, lines.size(), file_) == lines.size() && std::fflush(file_) == 0;
+  if (!ok_)
+    std::fprintf(stderr, "morbane: cannot write the record %s: %s\n", Escaped(path_).c_str(),
+                 std::strerror(errno));
+}
+
+double SteadyMilliseconds() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// ---- The recorder ---------------------------------------------------------------------------
+
+Recorder::Recorder(ScriptOut& out, std::function<double()> real_ms)
+    : out_(out), real_ms_(std::move(real_ms)) {}
+
+void Recorder::RunStarts(double seconds_of_day) {
+  const long start = ShownSecond(seconds_of_day);
+  clock_base_ = static_cast<double>(start);
+  start_seconds_ = seconds_of_day;
+  start_ms_ = real_ms_();
+  pending_ =
+      "# MORBANE: a run recorded in the window (morbane --record). Play it again with\n"
+      "# morbane --headless FILE, or in the window with morbane --replay FILE.\n";
+  read_.before.push_back(ScriptClockLine(start));
+}
+
+double Recorder::DriverClock() const {
+  // The driver's own arithmetic, so that the time comes out the same to the last bit.
+  return ScriptSecondsOfDay(clock_base_, clock_set_ms_, virtual_ms_);
+}
+
+double Recorder::RealClock() const {
+  return std::fmod(start_seconds_ + (real_ms_() - start_ms_) / 1000.0, 86400.0);
+}
+
+std::string Recorder::LinesOf(const std::vector<HandedInput>& inputs) {
+  ScriptWriter lines;
+  for (const HandedInput& input : inputs) {
+    if (input.kind == HandedInput::Kind::kStop)
+      lines.Stop();
+    else if (input.kind == HandedInput::Kind::kPointer)
+      lines.Click(input.point.x, input.point.y);
+    else
+      lines.Key(input.key);
+  }
+  return lines.Take();
+}
+
+void Recorder::FinishRead() {
+  Read& read = read_;
+  if (read.waiting) return;  // nothing came; it is written when the wait ends with input
+  // The replay's time line runs through this read as it will read it back: its clock line,
+  // its wait, then the time spent up to the next read.
+  for (const std::string& line : read.before)
+    if (line.rfind("clock ", 0) == 0) {
+      const int h = std::stoi(line.substr(6, 2)), m = std::stoi(line.substr(9, 2)),
+                s = std::stoi(line.substr(12, 2));
+      line_.Clock(h * 3600.0 + m * 60 + s);
+    }
+  line_.Spend(static_cast<double>(read.pace));
+  line_.Spend(virtual_ms_ - read.virtual_ms);
+  const bool empty = read.started && read.inputs.empty();
+  if (empty && read.before.empty()) {
+    ++idle_;
+    return;
+  }
+  IdleLines(idle_);
+  idle_ = 0;
+  for (const std::string& line : read.before) pending_ += line + "\n";
+  if (empty) {
+    idle_ = 1;  // this read starts the next run of idle reads, after its lines
+    return;
+  }
+  IdleLines(read.pace);
+  pending_ += LinesOf(read.inputs);
+}
+
+void Recorder::IdleLines(std::int64_t count) {
+  ScriptWriter lines;
+  lines.Idle(count);
+  pending_ += lines.Take();
+}
+
+void Recorder::Flush() {
+  if (pending_.empty()) return;
+  out_.Write(pending_);
+  pending_.clear();
+}
+
+void Recorder::BeginRead(bool wait) {
+  const bool goes_on = read_.started && read_.waiting && wait;
+  if (!goes_on) {
+    FinishRead();
+    Flush();
+    read_ = Read{};
+    read_.started = true;
+    read_.virtual_ms = virtual_ms_;
+    read_.wait_began = real_ms_();
+    anchor_fixed_ = false;
+  }
+  read_.waiting = wait;
+}
+
+void Recorder::ReadBegins(bool wait) {
+  BeginRead(wait);
+  after_empty_read_ = false;
+  in_read_ = true;
+  // A STOP press that came while time was spent reached the game at once; should the game
+  // read again all the same, the driver hands it over here.
+  if (stop_while_spending_) {
+    stop_while_spending_ = false;
+    read_.inputs.push_back({HandedInput::Kind::kStop, "", {}});
+  }
+}
+
+void Recorder::Handed(const HandedInput& input) {
+  if (input.kind == HandedInput::Kind::kKey && input.key.empty()) return;
+  read_.inputs.push_back(input);
+}
+
+void Recorder::ReadEnds() {
+  in_read_ = false;
+  if (read_.inputs.empty()) {
+    after_empty_read_ = !read_.waiting;
+    return;
+  }
+  if (read_.waiting) {
+    const double waited = real_ms_() - read_.wait_began;
+    read_.pace = waited >= 1 ? static_cast<std::int64_t>(std::llround(waited)) : 0;
+    read_.waiting = false;
+    return;
+  }
+  // A key after a while in a loop that nothing times: the time line is brought up to it.
+  const double real = RealClock();
+  double behind =
+      real - std::fmod(line_.SecondsOfDay() + (virtual_ms_ - read_.virtual_ms) / 1000, 86400.0);
+  if (behind < -43200) behind += 86400;
+  if (behind < 1.0 || behind > ScriptTimeLine::kLongestClockWaitSeconds) return;
+  const long second = ShownSecond(real);
+  std::erase_if(read_.before, [](const std::string& line) { return line.rfind("clock ", 0) == 0; });
+  read_.before.push_back(ScriptClockLine(second));
+  clock_base_ = static_cast<double>(second);
+  clock_set_ms_ = read_.virtual_ms;
+}
+
+void Recorder::SpendBegins(double ms, bool /*idle*/) {
+  // The driver spends the same virtual time for both.
+  if (ms > 0) virtual_ms_ += ms;
+  spending_for_poll_ = std::exchange(after_empty_read_, false);
+}
+
+double Recorder::ClockRead(double real) {
+  const long shown = ShownSecond(real);
+  if (ShownSecond(DriverClock()) == shown) {
+    anchor_fixed_ = true;
+    return real;
+  }
+  if (!anchor_fixed_) {
+    // A clock line at the open read: the driver's time there, plus the virtual time spent
+    // since, shows the same second as this reading.
+    const double since = (virtual_ms_ - read_.virtual_ms) / 1000.0;
+    const double saved_base = clock_base_, saved_set = clock_set_ms_;
+    const long first = static_cast<long>(std::ceil(static_cast<double>(shown) - 0.5 - since));
+    for (const long candidate : {first, first - 1, first + 1}) {
+      const long second = ((candidate % 86400) + 86400) % 86400;
+      clock_base_ = static_cast<double>(second);
+      clock_set_ms_ = read_.virtual_ms;
+      if (ShownSecond(DriverClock()) == shown) {
+        // A clock line already there gives way to this one.
+        std::erase_if(read_.before,
+                      [](const std::string& line) { return line.rfind("clock ", 0) == 0; });
+        read_.before.push_back(ScriptClockLine(second));
+        anchor_fixed_ = true;
+        return real;
+      }
+    }
+    clock_base_ = saved_base;
+    clock_set_ms_ = saved_set;
+  }
+  // The driver cannot show this second here: the game gets the time the driver will give.
+  anchor_fixed_ = true;
+  return DriverClock();
+}
+
+void Recorder::ScreenSaved(const std::string& name) {
+  // During a read, and while the time of a poll that found nothing is spent, the screen is
+  // the one the driver shows at that read; in any other pause it has changed since the read.
+  if (in_read_ || spending_for_poll_)
+    read_.before.push_back("# shot " + name);
+  else
+    read_.before.push_back("# " + name +
+                           " was saved in a pause, which no read of the script shows");
+}
+
+void Recorder::RunEnded(int status) {
+  if (stop_while_spending_) {
+    // The STOP press acted at once; the driver hands it over at the next read, and a Return
+    // ends that read should the game be waiting for a key or a line there.
+    BeginRead(false);
+    read_.inputs.push_back({HandedInput::Kind::kStop, "", {}});
+    read_.inputs.push_back({HandedInput::Kind::kKey, "\r", {}});
+    stop_while_spending_ = false;
+  }
+  read_.waiting = false;
+  FinishRead();
+  IdleLines(idle_);
+  idle_ = 0;
+  pending_ += "# the run ended here, with exit status " + std::to_string(status) + "\n";
+  Flush();
+}
+
+// ---- The recorder around a backend ----------------------------------------------------------
+
+// Passes everything on to the game's sink, telling the recorder; keys that come while time is
+// spent are held for the next read instead.
+class RecordingBackend::Tap final : public InputSink {
+ public:
+  Tap(RecordingBackend& backend, InputSink& sink, bool spending)
+      : backend_(backend), sink_(sink), spending_(spending) {}
+  void PushKey(std::string character) override {
+    if (character.empty()) return;
+    Take({HandedInput::Kind::kKey, std::move(character), {}});
+  }
+  void PressPointer(int x, int y) override { Take({HandedInput::Kind::kPointer, "", {x, y}}); }
+  void PressStop() override {
+    if (spending_)
+      backend_.recorder_.StopWhileSpending();
+    else
+      backend_.recorder_.Handed({HandedInput::Kind::kStop, "", {}});
+    sink_.PressStop();
+  }
+  bool handed = false;
+
+  // Hands `input` to the game now, or holds it for the next read.
+  void Take(HandedInput input) {
+    if (spending_) {
+      backend_.held_.push_back(std::move(input));
+      return;
+    }
+    Hand(std::move(input));
+  }
+  void Hand(HandedInput input) {
+    handed = true;
+    backend_.recorder_.Handed(input);
+    if (input.kind == HandedInput::Kind::kPointer)
+      sink_.PressPointer(input.point.x, input.point.y);
+    else
+      sink_.PushKey(std::move(input.key));
+  }
+
+ private:
+  RecordingBackend& backend_;
+  InputSink& sink_;
+  bool spending_;
+};
+
+RecordingBackend::RecordingBackend(Backend& inner, ScriptOut& out, std::function<double()> real_ms)
+    : inner_(inner), recorder_(out, std::move(real_ms)) {
+  recorder_.RunStarts(inner_.SecondsOfDay());
+}
+
+void RecordingBackend::GatherInput(InputSink& sink, bool wait) {
+  recorder_.ReadBegins(wait);
+  Tap tap(*this, sink, false);
+  // Keys that came while time was spent, in the order they came.
+  std::vector<HandedInput> held = std::move(held_);
+  held_.clear();
+  for (HandedInput& input : held) tap.Hand(std::move(input));
+  inner_.GatherInput(tap, wait && !tap.handed && !recorder_.ReadHasInput());
+  recorder_.ReadEnds();
+}
+
+void RecordingBackend::SpendTime(double ms, InputSink& sink) {
+  Spend(ms, sink, false);
+}
+
+void RecordingBackend::SpendIdleTime(double ms, InputSink& sink) {
+  Spend(ms, sink, true);
+}
+
+void RecordingBackend::Spend(double ms, InputSink& sink, bool idle) {
+  recorder_.SpendBegins(ms, idle);
+  Tap tap(*this, sink, true);
+  if (idle)
+    inner_.SpendIdleTime(ms, tap);
+  else
+    inner_.SpendTime(ms, tap);
+  recorder_.SpendEnds();
+}
+
+void RecordingBackend::ProgramEnded(int status) {
+  recorder_.RunEnded(status);
+  inner_.ProgramEnded(status);
+}
+
+}  // namespace morbane
