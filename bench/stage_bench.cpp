@@ -103,7 +103,7 @@ int main() {
       for (int stage = 0; stage < kStageCount; ++stage) {
         G = morbane::GameState{};
         G.BoardSize = size;
-        G.Margin = (8 - size) / 2;
+        G.Margin = morbane::MarginOf(size);
         G.Difficulty = static_cast<float>(difficulty);
         G.Rng.Random(-1.0f);
         G.Rng.SeedRandom(static_cast<double>(stage));

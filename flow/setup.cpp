@@ -90,7 +90,7 @@ void SetupDialog() {
     G.BoardSize = static_cast<int>(size);
     AskConfirm();
   } while (G.AskAgain == 1);
-  G.Margin = (G.BoardSize < 8 ? 1 : 0) + (G.BoardSize < 6 ? 1 : 0);
+  G.Margin = MarginOf(G.BoardSize);
 
   // Difficulty, confirmed; "N" asks the difficulty alone again.
   con.SetTextColour(7);
@@ -140,14 +140,11 @@ void SetupDialog() {
     } while (G.AskAgain == 1);
   }
 
-  G.Rng.Random(-1);
-  G.Rng.SeedRandom(static_cast<double>(G.StageNumber));
   ClearMessageArea();
-  MarkOutsideSquares();
   con.ClearText();
   ShowTitleLine();
   ClearMessageArea();
-  MakeStage();
+  BuildStage(G.StageNumber, G.BoardSize, G.Difficulty);
   ShowStartPosition();
 
   con.SetTextColour(4);

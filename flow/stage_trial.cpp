@@ -34,15 +34,8 @@ bool StartEqualsGoal() {
 
 StageMade MakeStageFor(float number, int board_size, float difficulty) {
   const ScratchState scratch;
-  G.BoardSize = board_size;
-  G.Margin = (board_size < 8 ? 1 : 0) + (board_size < 6 ? 1 : 0);
-  G.Difficulty = difficulty;
-  G.StageNumber = number;
-  G.Rng.Random(-1);
-  G.Rng.SeedRandom(static_cast<double>(number));
-  MarkOutsideSquares();
   const float rolls = 2.0f * (difficulty * difficulty);
-  MakeStage();
+  BuildStage(number, board_size, difficulty);
   StageMade made;
   made.scrambled = G.RollCount == rolls;
   made.starts_at_goal = StartEqualsGoal();

@@ -119,4 +119,15 @@ void ShowStartPosition() {
   }
 }
 
+void BuildStage(float number, int board_size, float difficulty) {
+  G.BoardSize = board_size;
+  G.Margin = MarginOf(board_size);
+  G.Difficulty = difficulty;
+  G.StageNumber = number;
+  G.Rng.Random(-1);
+  G.Rng.SeedRandom(static_cast<double>(number));
+  MarkOutsideSquares();
+  MakeStage();
+}
+
 }  // namespace morbane

@@ -18,13 +18,7 @@ namespace {
 TEST(TestGoal, ReturnsWhenOneActiveSquareDiffers) {
   for (int size : {4, 6, 8}) {
     G = GameState{};
-    G.BoardSize = size;
-    G.Margin = (8 - size) / 2;
-    G.Difficulty = 3;
-    G.Rng.Random(-1.0f);
-    G.Rng.SeedRandom(983);
-    MarkOutsideSquares();
-    MakeStage();
+    BuildStage(983, size, 3);
     // Board = Goal inside the active square, 2 outside it: the one pattern that is solved.
     for (int x = G.Margin; x <= 7 - G.Margin; ++x)
       for (int y = G.Margin; y <= 7 - G.Margin; ++y) G.Board[x][y] = G.Goal[x][y];

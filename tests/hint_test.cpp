@@ -187,13 +187,7 @@ TEST(HintTest, AKeyEndsTheHintEarlyAndIsTakenAsPressedAfterIt) {
 std::string StageThatStartsComplete() {
   for (int number = 1; number < 1000; ++number) {
     G = GameState{};
-    G.BoardSize = 4;
-    G.Margin = 2;
-    G.Difficulty = 1;
-    G.Rng.Random(-1.0f);
-    G.Rng.SeedRandom(static_cast<double>(number));
-    MarkOutsideSquares();
-    MakeStage();
+    BuildStage(static_cast<float>(number), 4, 1);
     if (solver::StonesOf(G.StartBoard, 4) == solver::StonesOf(G.Goal, 4))
       return std::to_string(number) + "-4-1";
   }

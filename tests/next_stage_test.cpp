@@ -30,13 +30,7 @@ namespace {
 // judges it.
 StageMade StageOnTheBoard(float number, int size, float difficulty) {
   G = GameState{};
-  G.BoardSize = size;
-  G.Margin = (size < 8 ? 1 : 0) + (size < 6 ? 1 : 0);
-  G.Difficulty = difficulty;
-  G.Rng.Random(-1);
-  G.Rng.SeedRandom(static_cast<double>(number));
-  MarkOutsideSquares();
-  MakeStage();
+  BuildStage(number, size, difficulty);
   StageMade made;
   made.scrambled = G.RollCount == 2 * difficulty * difficulty;
   made.starts_at_goal = true;

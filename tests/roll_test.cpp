@@ -41,7 +41,7 @@ TEST(RollStone, MovesTheStoneAndTogglesTheMiddleSquare) {
     SCOPED_TRACE(c.name);
     G = GameState{};
     G.BoardSize = c.size;
-    G.Margin = (8 - c.size) / 2;
+    G.Margin = MarginOf(c.size);
     MarkOutsideSquares();
     // Other stones around, which the roll must leave alone.
     for (int x = G.Margin; x <= 7 - G.Margin; ++x)

@@ -592,14 +592,7 @@ void WriteRandomPlay(ScriptWriter& w) {
 // would type it, with keys that change nothing in between. Returns the number of rolls.
 int WriteSolution(ScriptWriter& w, const Plan& plan) {
   G = GameState{};
-  G.BoardSize = plan.size;
-  G.Margin = (plan.size < 8 ? 1 : 0) + (plan.size < 6 ? 1 : 0);
-  G.Difficulty = plan.difficulty;
-  G.StageNumber = plan.stage;
-  G.Rng.Random(-1);
-  G.Rng.SeedRandom(static_cast<double>(G.StageNumber));
-  MarkOutsideSquares();
-  MakeStage();
+  BuildStage(plan.stage, plan.size, plan.difficulty);
   int rolls = 0;
   static const char kDirectionKey[3][3] = {{'7', '4', '1'}, {'8', '5', '2'}, {'9', '6', '3'}};
   int cx = 2, cy = 2;

@@ -20,16 +20,10 @@ namespace {
 using Square = std::pair<int, int>;
 using Roll = std::vector<int>;  // x, y, dx, dy
 
-// Sets up and builds a stage the way the setup dialog does, from a zeroed state.
-void BuildStage(int size, float difficulty, double stage) {
+// Builds a stage with the game's one stage builder, from a zeroed state.
+void BuildStageOf(int size, float difficulty, double stage) {
   G = GameState{};
-  G.BoardSize = size;
-  G.Margin = (8 - size) / 2;
-  G.Difficulty = difficulty;
-  G.Rng.Random(-1.0f);
-  G.Rng.SeedRandom(stage);
-  MarkOutsideSquares();
-  MakeStage();
+  BuildStage(static_cast<float>(stage), size, difficulty);
 }
 
 bool Active(int x, int y) {
@@ -132,7 +126,7 @@ TEST(MarkOutsideSquares, MarksOnlyOutsideTheActiveSquare) {
     SCOPED_TRACE(size);
     G = GameState{};
     G.BoardSize = size;
-    G.Margin = (8 - size) / 2;
+    G.Margin = MarginOf(size);
     // Stones already in the active square must survive: the active square is not written.
     for (int x = G.Margin; x <= 7 - G.Margin; ++x)
       for (int y = G.Margin; y <= 7 - G.Margin; ++y) G.Board[x][y] = kStone;
@@ -153,7 +147,7 @@ TEST(MarkOutsideSquares, MarksOnlyOutsideTheActiveSquare) {
 }
 
 TEST(MakeStage, WorkedStageOneOnTheSmallBoard) {
-  BuildStage(4, 1.0f, 1);
+  BuildStageOf(4, 1.0f, 1);
   EXPECT_EQ(G.StoneDrops, 6.0f);
   EXPECT_EQ(Stones(G.Goal), (std::vector<Square>{{2, 4}, {3, 2}, {4, 3}, {5, 2}, {5, 5}}));
   EXPECT_EQ(G.RollCount, 2.0f);
@@ -163,7 +157,7 @@ TEST(MakeStage, WorkedStageOneOnTheSmallBoard) {
   EXPECT_EQ(G.DrawFlag, 0);
   CheckStageInvariants("4-1-1");
 
-  BuildStage(4, 2.0f, 1);
+  BuildStageOf(4, 2.0f, 1);
   EXPECT_EQ(Stones(G.Goal), (std::vector<Square>{{2, 4}, {3, 2}, {4, 3}, {5, 2}, {5, 5}}));
   EXPECT_EQ(G.RollCount, 8.0f);
   const auto rolls = Rolls(8);
@@ -179,12 +173,12 @@ TEST(MakeStage, DifficultyChangesOnlyTheLengthOfTheScramble) {
     for (double stage : {0.0, 2.0, 983.0, 16387.0, 32767.0}) {
       const std::string name = std::to_string(size) + "/" + std::to_string(int(stage));
       SCOPED_TRACE(name);
-      BuildStage(size, 5.0f, stage);
+      BuildStageOf(size, 5.0f, stage);
       ASSERT_EQ(G.RollCount, 50.0f);
       const auto goal = Stones(G.Goal);
       const auto full = Rolls(50);
       for (int difficulty = 1; difficulty <= 4; ++difficulty) {
-        BuildStage(size, static_cast<float>(difficulty), stage);
+        BuildStageOf(size, static_cast<float>(difficulty), stage);
         const int count = 2 * difficulty * difficulty;
         EXPECT_EQ(G.RollCount, static_cast<float>(count)) << difficulty;
         EXPECT_EQ(Stones(G.Goal), goal) << difficulty;
@@ -197,9 +191,9 @@ TEST(MakeStage, DifficultyChangesOnlyTheLengthOfTheScramble) {
 }
 
 TEST(MakeStage, FractionalDifficultyRollsTheWholePartOfItsCount) {
-  BuildStage(6, 3.0f, 983);
+  BuildStageOf(6, 3.0f, 983);
   const auto longer = Rolls(18);
-  BuildStage(6, 2.5f, 983);
+  BuildStageOf(6, 2.5f, 983);
   EXPECT_EQ(G.RollCount, 12.5f);
   EXPECT_EQ(Rolls(12), std::vector<Roll>(longer.begin(), longer.begin() + 12));
   EXPECT_EQ(G.RollDX[13], 0);
@@ -211,7 +205,7 @@ TEST(MakeStage, InvariantsHoldOverManyStages) {
   for (int size : {4, 6, 8}) {
     for (float difficulty : {1.0f, 3.0f, 5.0f}) {
       for (int stage = 0; stage < 300; ++stage) {
-        BuildStage(size, difficulty, stage);
+        BuildStageOf(size, difficulty, stage);
         CheckStageInvariants(std::to_string(stage) + "-" + std::to_string(size) + "-" +
                              std::to_string(int(difficulty)));
         if (HasFatalFailure()) return;
@@ -255,7 +249,7 @@ TEST(MakeStage, GoldenStagesStayTheSame) {
         std::to_string(c.size) + "-" + std::to_string(c.stage) + "-" + std::to_string(c.difficulty);
     SCOPED_TRACE(name);
     const Golden golden = ReadStageFile(name);
-    BuildStage(c.size, static_cast<float>(c.difficulty), c.stage);
+    BuildStageOf(c.size, static_cast<float>(c.difficulty), c.stage);
     EXPECT_EQ(G.StoneDrops, golden.stone_drops);
     EXPECT_EQ(G.RollCount, golden.roll_count);
     EXPECT_EQ(Rows(G.Goal), golden.goal);
@@ -272,7 +266,7 @@ TEST(MakeStage, GoalWithoutAnyRollEndsTheScrambleAtOnce) {
     for (float difficulty : {1.0f, 2.5f, 5.0f}) {
       const std::string name = std::to_string(stage) + "-4-" + std::to_string(difficulty);
       SCOPED_TRACE(name);
-      BuildStage(4, difficulty, stage);
+      BuildStageOf(4, difficulty, stage);
       EXPECT_FALSE(AnyLegalRoll(G.Goal));
       EXPECT_EQ(G.RollCount, 0.0f);
       EXPECT_EQ(Stones(G.StartBoard), Stones(G.Goal));

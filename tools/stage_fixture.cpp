@@ -34,15 +34,10 @@ int main(int argc, char** argv) {
     std::fputs("stage_fixture: the board size is 4, 6 or 8\n", stderr);
     return 2;
   }
-  // Set up as the setup dialog does, from a zeroed state.
+  // Built as the setup dialog builds it, from a zeroed state.
   G = morbane::GameState{};
-  G.BoardSize = size;
-  G.Margin = (8 - size) / 2;
-  G.Difficulty = static_cast<float>(std::atof(argv[3]));
-  G.Rng.Random(-1.0f);
-  G.Rng.SeedRandom(std::atof(argv[2]));
-  morbane::MarkOutsideSquares();
-  morbane::MakeStage();
+  morbane::BuildStage(static_cast<float>(std::atof(argv[2])), size,
+                      static_cast<float>(std::atof(argv[3])));
   std::printf("stone-drops %g\nroll-count %g\ngoal\n", G.StoneDrops, G.RollCount);
   PrintRows(G.Goal);
   std::puts("start");
