@@ -66,6 +66,9 @@ TEST(WindowHintTest, TheTitleShowsTheRollsAndTheParAndTheHintIsTheHeadlessDriver
   child::Process& game = game_window.Run();
   ASSERT_FALSE(game_window.Window().empty()) << "no window: " << game.Errors();
   EXPECT_TRUE(game_window.TitleHas("MORBANE - Stage 2024ｰ4ｰ1: 0 rolls (par 2)"));
+  // Letters that Shift-JIS cannot hold (a French, German or Spanish layout's) are no key of the
+  // game: none of them is a hint, which the summary's count of hints shows.
+  game_window.Type("eacute udiaeresis ssharp ntilde");
   for (int hint = 0; hint < 2; ++hint) {
     game_window.Type("question");
     // The hint stays about a second: the window shows the headless driver's lamps meanwhile.

@@ -29,6 +29,18 @@ void FrameTrace::Refresh(double period_ms) {
   std::fprintf(file_, "refresh %lld\n", us);
 }
 
+void FrameTrace::Reported(const PlayReport& report) {
+  static constexpr const char* kNames[] = {
+      "none",   "introduction", "title", "dialog",         "cursor",   "picked",
+      "hint",   "help",         "flash", "give-up-replay", "farewell", "forced-quit",
+  };
+  if (file_ == nullptr || report.mode == mode_) return;
+  mode_ = report.mode;
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const long long us = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
+  std::fprintf(file_, "mode %lld %s\n", us, kNames[static_cast<int>(mode_)]);
+}
+
 void FrameTrace::Line(const char* what, bool with_keys) {
   if (file_ == nullptr) return;
   const auto now = std::chrono::system_clock::now().time_since_epoch();

@@ -11,8 +11,10 @@ namespace morbane {
 
 // FILE gets "key TIME" for every key or press that reaches the driver, "frame TIME KEYS" for
 // every changed picture shown (KEYS: how many keys the game had been handed before it drew it)
-// and "refresh PERIOD", the display refresh the pictures are paced by; times in microseconds of
-// the real-time clock. Off unless asked for; a trace that cannot be written is left off.
+// "refresh PERIOD", the display refresh the pictures are paced by, and "mode TIME NAME" when the
+// game's play report tells of another mode (cursor, picked, hint, flash, ...); times in
+// microseconds of the real-time clock. Off unless asked for; a trace that cannot be written is
+// left off.
 class FrameTrace final : public RunObserver {
  public:
   explicit FrameTrace(const char* path);
@@ -31,6 +33,7 @@ class FrameTrace final : public RunObserver {
   void Shown(std::uint64_t /*revision*/, bool changed) override {
     if (changed) Line("frame", true);
   }
+  void Reported(const PlayReport& report) override;
 
  private:
   void Line(const char* what, bool with_keys = false);
@@ -39,6 +42,7 @@ class FrameTrace final : public RunObserver {
   long long keys_ = 0;
   long long keys_seen_ = 0;
   long long refresh_us_ = 0;
+  PlayMode mode_ = PlayMode::kNone;
 };
 
 }  // namespace morbane

@@ -228,7 +228,7 @@
 
   // The run as the test sees it; the fields follow PageStatus in web_backend.cpp.
   const fields = ['typed', 'delivered', 'emptyReads', 'revision', 'shown', 'stops', 'rings',
-                  'ended', 'status'];
+                  'ended', 'status', 'mode', 'rolls'];
   Object.defineProperty(window, 'morbaneState', {
     get() {
       if (!ready) return null;

@@ -106,6 +106,8 @@ struct PageStatus {
   std::uint32_t rings = 0;        // bells
   std::uint32_t ended = 0;        // 1 once the program has ended
   std::uint32_t status = 0;       // its exit status
+  std::uint32_t mode = 0;         // the play report's mode (PlayMode, console/play_report.h)
+  std::uint32_t rolls = 0;        // the rolls the player has made, as the play report tells
 };
 
 class WebPage;
@@ -134,6 +136,10 @@ class StatusKeeper final : public RunObserver {
     CalledIn();
   }
   void CalledIn() override { g_status.revision = static_cast<std::uint32_t>(screen_.Revision()); }
+  void Reported(const PlayReport& report) override {
+    g_status.mode = static_cast<std::uint32_t>(report.mode);
+    g_status.rolls = static_cast<std::uint32_t>(report.rolls);
+  }
   void Shown(std::uint64_t revision, bool /*changed*/) override {
     g_status.revision = static_cast<std::uint32_t>(revision);
     g_status.shown = static_cast<std::uint32_t>(revision);

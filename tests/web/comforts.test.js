@@ -110,8 +110,11 @@ test('The side panel counts each roll at once, the finishing one too', async (t)
     await page.keyboard.press(key);
     await h.settle(page, ++typed);
   }
-  // The flash goes on, and the panel already counts the roll that completed the stage.
-  assert.match(await page.evaluate(() => window.morbaneText()), /HIT RETURN KEY/);
+  // The flash goes on (the play report's mode 8), and the panel already counts the roll that
+  // completed the stage.
+  const s = await h.state(page);
+  assert.equal(s.mode, 8);
+  assert.equal(s.rolls, 2);
   assert.equal(await status(), 'Stage 1ｰ4ｰ1: 2 rolls (par 2)');
   await page.keyboard.press('Enter');
   await h.settle(page, ++typed, { ended: true });
