@@ -269,9 +269,9 @@ std::string Console::ReadLine() {
   std::vector<std::size_t> widths;  // bytes of each character typed, for Backspace
   for (;;) {
     while (keys_.empty()) {
-    UpdateReport();
-    backend_.GatherInput(*this, true);
-  }
+      UpdateReport();
+      backend_.GatherInput(*this, true);
+    }
     const std::string key = TakeKey();
     if (key == "\r") return line;
     if (key == kPressText) continue;

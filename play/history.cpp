@@ -119,7 +119,8 @@ void RestartStage() {
 std::vector<Roll> RollsBackToStart() {
   std::vector<Roll> back;
   for (auto step = History.Done.rbegin(); step != History.Done.rend() && !step->Restart; ++step)
-    back.push_back({step->Roll.x + 2 * step->Roll.dx, step->Roll.y + 2 * step->Roll.dy, -step->Roll.dx, -step->Roll.dy});
+    back.push_back({step->Roll.x + 2 * step->Roll.dx, step->Roll.y + 2 * step->Roll.dy,
+                    -step->Roll.dx, -step->Roll.dy});
   return back;
 }
 

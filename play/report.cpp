@@ -46,7 +46,8 @@ void Fill(PlayReport& report) {
   if (Notes.Mode == PlayMode::kPicked) {
     for (int dx = -1; dx <= 1; ++dx)
       for (int dy = -1; dy <= 1; ++dy)
-        if (G.CanRoll[dx + 1][dy + 1] == 1) report.picked_rolls.push_back({G.CursorX, G.CursorY, dx, dy});
+        if (G.CanRoll[dx + 1][dy + 1] == 1)
+          report.picked_rolls.push_back({G.CursorX, G.CursorY, dx, dy});
   }
   report.hint = Notes.Mode == PlayMode::kHint ? Notes.Hint : Roll{};
   report.rolls = History.Tally.Rolls;

@@ -15,78 +15,33 @@
 
 #include "console/screen_model.h"
 #include "flow/start.h"
-#include "host/script/quick_start.h"
 #include "host/driver/real_time.h"
 #include "host/driver/real_time_run.h"
+#include "host/script/quick_start.h"
 #include "tests/e2e_harness.h"
+#include "tests/fake_platform.h"
 
 namespace morbane {
 namespace {
 
 PlatformEvent Key(KeyPlace place, std::string text = "") {
-  PlatformEvent event;
-  event.kind = PlatformEvent::Kind::kKey;
-  event.press.place = place;
-  event.text = std::move(text);
-  return event;
+  return fake::KeyEvent(place, std::move(text));
 }
 
-// The player's keys, a second apart from the first second on; its clock runs only while the
-// driver waits. After the last key it asks to quit twice, as the close button does.
-class KeysPlatform final : public RealTimePlatform {
+// The player's keys, a second apart from the first second on, on the driver tests' platform;
+// after the last key the player leaves at the next second. Every picture shown is kept.
+class KeysPlatform {
  public:
-  explicit KeysPlatform(std::vector<PlatformEvent> keys) : keys_(std::move(keys)) {}
-
-  double NowMs() override { return now_; }
-  double SecondsOfDay() override { return 43200 + now_ / 1000; }
-  void WaitForEvents(double timeout_ms, std::vector<PlatformEvent>& events) override {
-    now_ += 0.001;
-    const double next = 1000.0 * static_cast<double>(next_ + 1);
-    if (timeout_ms != 0)
-      now_ = std::max(now_, timeout_ms < 0 ? next : std::min(now_ + timeout_ms, next));
-    if (now_ < next) return;
-    if (next_ < keys_.size()) {
-      events.push_back(keys_[next_++]);
-      return;
-    }
-    for (int i = 0; i < 2; ++i) {
-      PlatformEvent quit;
-      quit.kind = PlatformEvent::Kind::kQuit;
-      events.push_back(quit);
-    }
-  }
-  void Show(const std::vector<Rgb>& picture, const std::vector<ScreenRect>& parts,
-            bool again) override {
-    const ScreenRect changed = BoundingBox(parts);
-    shown.push_back({picture, changed.x, changed.y, changed.w, changed.h, again});
-  }
-  void Bell() override {}
-  double FrameMs() override { return 1000.0 / 60; }
-  std::optional<std::string> SavePicture(const std::vector<Rgb>& picture) override {
-    saved.push_back(picture);
-    return "shot-" + std::to_string(saved.size()) + ".png";
-  }
-
-  struct Shown {
-    std::vector<Rgb> picture;
-    int x, y, w, h;
-    bool again;
-    bool operator==(const Shown&) const = default;
-  };
-  std::vector<Shown> shown;
-  std::vector<std::vector<Rgb>> saved;
-
- private:
-  std::vector<PlatformEvent> keys_;
-  std::size_t next_ = 0;
-  double now_ = 0;
+  explicit KeysPlatform(const std::vector<PlatformEvent>& keys)
+      : platform(fake::ASecondApart(keys), {12 * 3600, 1000, true, nullptr}) {}
+  fake::Platform platform;
 };
 
 // Stage 1-4-3 started on by the quick start and played with `keys` in the driver, with a clear
 // view switch (`on` at the start) or, when `with_switch` is false, without one.
-void Drive(KeysPlatform& platform, bool with_switch, bool on) {
+void Drive(KeysPlatform& keys, bool with_switch, bool on) {
   ScreenModel screen;
-  RealTimeDriver driver(screen, platform);
+  RealTimeDriver driver(screen, keys.platform);
   std::string why;
   QuickStartSource quick_start(*ParseStagePreset("1-4-3", &why));
   std::FILE* summary = std::tmpfile();
@@ -138,21 +93,23 @@ TEST(ClearViewSwitchTest, F3SwitchesTheViewAndF12SavesWhatIsShown) {
   };
   KeysPlatform platform(keys);
   Drive(platform, true, false);
-  ASSERT_EQ(platform.saved.size(), 6u);
+  ASSERT_EQ(platform.platform.saved.size(), 6u);
   const std::string to_stone = "key KP6\nkey KP2\n";
   const std::string picked = to_stone + "key Space\n";
-  EXPECT_TRUE(SameAs(platform.saved[0], Headless(to_stone, false))) << "off at the start";
-  EXPECT_TRUE(SameAs(platform.saved[1], Headless(to_stone, true))) << "F3: on";
-  EXPECT_TRUE(SameAs(platform.saved[2], Headless(picked, true))) << "the stuck pick's mark";
-  EXPECT_TRUE(SameAs(platform.saved[3], Headless(picked, false))) << "F3: off again";
-  EXPECT_TRUE(SameAs(platform.saved[4], Headless(picked, true))) << "on, the mark kept";
-  EXPECT_TRUE(SameAs(platform.saved[5], Headless(picked + "key Space\n", true)))
+  EXPECT_TRUE(SameAs(platform.platform.saved[0], Headless(to_stone, false))) << "off at the start";
+  EXPECT_TRUE(SameAs(platform.platform.saved[1], Headless(to_stone, true))) << "F3: on";
+  EXPECT_TRUE(SameAs(platform.platform.saved[2], Headless(picked, true)))
+      << "the stuck pick's mark";
+  EXPECT_TRUE(SameAs(platform.platform.saved[3], Headless(picked, false))) << "F3: off again";
+  EXPECT_TRUE(SameAs(platform.platform.saved[4], Headless(picked, true))) << "on, the mark kept";
+  EXPECT_TRUE(SameAs(platform.platform.saved[5], Headless(picked + "key Space\n", true)))
       << "Space ends the pick and its mark";
-  EXPECT_NE(platform.saved[1], platform.saved[2]) << "the mark came without a change of screen";
+  EXPECT_NE(platform.platform.saved[1], platform.platform.saved[2])
+      << "the mark came without a change of screen";
   // What was saved is what the player saw.
-  for (const std::vector<Rgb>& picture : platform.saved)
-    EXPECT_TRUE(std::any_of(platform.shown.begin(), platform.shown.end(),
-                            [&](const KeysPlatform::Shown& s) { return s.picture == picture; }));
+  for (const std::vector<Rgb>& picture : platform.platform.saved)
+    EXPECT_TRUE(std::any_of(platform.platform.shown.begin(), platform.platform.shown.end(),
+                            [&](const fake::Platform::Shown& s) { return s.picture == picture; }));
 }
 
 TEST(ClearViewSwitchTest, TheOptionStartsInTheViewAndF3LeavesIt) {
@@ -160,9 +117,9 @@ TEST(ClearViewSwitchTest, TheOptionStartsInTheViewAndF3LeavesIt) {
                                            Key(KeyPlace::kF12)};
   KeysPlatform platform(keys);
   Drive(platform, true, true);
-  ASSERT_EQ(platform.saved.size(), 2u);
-  EXPECT_TRUE(SameAs(platform.saved[0], Headless("", true)));
-  EXPECT_TRUE(SameAs(platform.saved[1], Headless("", false)));
+  ASSERT_EQ(platform.platform.saved.size(), 2u);
+  EXPECT_TRUE(SameAs(platform.platform.saved[0], Headless("", true)));
+  EXPECT_TRUE(SameAs(platform.platform.saved[1], Headless("", false)));
 }
 
 TEST(ClearViewSwitchTest, ASwitchNeverUsedLeavesEveryPictureAsItIs) {
@@ -175,9 +132,18 @@ TEST(ClearViewSwitchTest, ASwitchNeverUsedLeavesEveryPictureAsItIs) {
   KeysPlatform without(keys), with(keys);
   Drive(without, false, false);
   Drive(with, true, false);
-  ASSERT_GT(without.shown.size(), 5u);
-  EXPECT_TRUE(with.shown == without.shown);
-  EXPECT_EQ(with.saved, without.saved);
+  const std::vector<fake::Platform::Shown>& plain = without.platform.shown;
+  const std::vector<fake::Platform::Shown>& switched = with.platform.shown;
+  ASSERT_GT(plain.size(), 5u);
+  ASSERT_EQ(switched.size(), plain.size());
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << "picture " << i);
+    EXPECT_TRUE(switched[i].picture == plain[i].picture);
+    EXPECT_EQ(switched[i].again, plain[i].again);
+    const ScreenRect a = switched[i].changed, b = plain[i].changed;
+    EXPECT_TRUE(a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h);
+  }
+  EXPECT_EQ(with.platform.saved, without.platform.saved);
 }
 
 }  // namespace

@@ -15,16 +15,16 @@
 #include "console/screen_model.h"
 #include "flow/run_record.h"
 #include "flow/start.h"
-#include "solver/stage_solver.h"
-#include "host/script/quick_start.h"
+#include "host/base/run.h"
 #include "host/base/run_summary.h"
 #include "host/comforts/title.h"
 #include "host/headless/headless_backend.h"
-#include "host/base/run.h"
+#include "host/script/quick_start.h"
 #include "host/script/script.h"
 #include "puzzle/board.h"
 #include "puzzle/stage.h"
 #include "solver/solver.h"
+#include "solver/stage_solver.h"
 
 namespace morbane {
 namespace {

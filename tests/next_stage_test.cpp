@@ -17,11 +17,13 @@
 #include "flow/setup.h"
 #include "flow/start.h"
 #include "host/comforts/key_panel.h"
-#include "host/script/quick_start.h"
+#include "host/driver/keys.h"
 #include "host/driver/real_time.h"
 #include "host/driver/real_time_run.h"
+#include "host/script/quick_start.h"
 #include "puzzle/board.h"
 #include "puzzle/stage.h"
+#include "tests/fake_platform.h"
 
 namespace morbane {
 namespace {
@@ -154,80 +156,19 @@ TEST(NextStageTest, OnlyTheFarewellOfAStageOffersOneOfTheSameSizeAndDifficulty) 
 
 // ---- The driver -------------------------------------------------------------------------------
 
+using fake::TextEvent;
+using fake::Typed;
+using Platform = fake::Platform;
 PlatformEvent Key(KeyPlace place, std::string text = "") {
-  PlatformEvent event;
-  event.kind = PlatformEvent::Kind::kKey;
-  event.press.place = place;
-  event.text = std::move(text);
-  return event;
-}
-PlatformEvent Typed(std::string text) {
-  return Key(KeyPlace::kOther, std::move(text));
-}
-PlatformEvent TextEvent(std::string text) {
-  PlatformEvent event;
-  event.kind = PlatformEvent::Kind::kText;
-  event.text = std::move(text);
-  return event;
+  return fake::KeyEvent(place, std::move(text));
 }
 
-// A platform with a clock that runs only while the driver waits, playing events at their times;
-// once they are done, it asks to quit twice, as the close button does. It keeps what it was
-// shown and saved, and the screen's text with each picture.
-class Platform final : public RealTimePlatform {
- public:
-  struct At {
-    double ms;
-    PlatformEvent event;
-  };
-  Platform(std::vector<At> acts, double start_seconds_of_day, const ScreenModel& screen)
-      : acts_(std::move(acts)), start_(start_seconds_of_day), screen_(screen) {}
-
-  double NowMs() override { return now_; }
-  double SecondsOfDay() override { return std::fmod(start_ + now_ / 1000, 86400); }
-  void WaitForEvents(double timeout_ms, std::vector<PlatformEvent>& events) override {
-    now_ += 0.001;
-    if (timeout_ms != 0) {
-      double until = timeout_ms < 0 ? now_ + 60000 : now_ + timeout_ms;
-      if (next_ < acts_.size()) until = std::min(until, std::max(now_, acts_[next_].ms));
-      now_ = std::max(now_, until);
-    }
-    for (; next_ < acts_.size() && acts_[next_].ms <= now_; ++next_)
-      events.push_back(acts_[next_].event);
-    if (next_ == acts_.size() && now_ > acts_.back().ms + 5000) {
-      PlatformEvent quit;
-      quit.kind = PlatformEvent::Kind::kQuit;
-      events.push_back(quit);
-      events.push_back(quit);
-    }
-  }
-  void Show(const std::vector<Rgb>& picture, const std::vector<ScreenRect>&, bool) override {
-    shown.push_back({now_, picture, screen_.TextAsUtf8()});
-  }
-  void Bell() override {}
-  void SetTitle(const std::string& title) override { titles.push_back(title); }
-  double FrameMs() override { return 1000.0 / 60; }
-  std::optional<std::string> SavePicture(const std::vector<Rgb>& picture) override {
-    saved.push_back(picture);
-    return "shot.png";
-  }
-
-  struct Shown {
-    double ms;
-    std::vector<Rgb> picture;
-    std::string text;
-  };
-  std::vector<Shown> shown;
-  std::vector<std::vector<Rgb>> saved;
-  std::vector<std::string> titles;
-
- private:
-  std::vector<At> acts_;
-  std::size_t next_ = 0;
-  double start_;
-  const ScreenModel& screen_;
-  double now_ = 0;
-};
+// The platform of the driver's tests, keeping each picture with the screen's text; the player
+// leaves five seconds after the last act.
+Platform PlatformFor(std::vector<fake::Act> acts, double start_seconds_of_day,
+                     const ScreenModel& screen) {
+  return Platform(std::move(acts), {start_seconds_of_day, 5000, true, &screen});
+}
 
 std::vector<std::string> Lines(std::FILE* file) {
   std::rewind(file);
@@ -262,11 +203,11 @@ std::vector<std::string> Drive(ScreenModel& screen, Platform& platform, const St
 
 // Stage 1-4-1 is solved by two rolls: from (3, 3) up-left... as its give-up shows; giving it up
 // (H, Space, Space, Return) reaches the farewell as surely.
-std::vector<Platform::At> GiveUpAt(double at) {
-  return {{at, Typed("H")},
-          {at + 300, Typed(" ")},
-          {at + 600, Typed(" ")},
-          {at + 900, Key(KeyPlace::kReturn)}};
+std::vector<fake::Act> GiveUpAt(double at) {
+  return {{at, fake::Act::Kind::kEvent, Typed("H")},
+          {at + 300, fake::Act::Kind::kEvent, Typed(" ")},
+          {at + 600, fake::Act::Kind::kEvent, Typed(" ")},
+          {at + 900, fake::Act::Kind::kEvent, Key(KeyPlace::kReturn)}};
 }
 
 std::string StageLine(const std::string& text) {
@@ -279,11 +220,11 @@ std::string StageLine(const std::string& text) {
 TEST(NextStageDriverTest, NOnTheFarewellStartsTheNextStageStraightInPlay) {
   ScreenModel screen;
   const double start = 10 * 3600 + 20 * 60 + 30;  // 10:20:30
-  std::vector<Platform::At> acts = GiveUpAt(1000);
+  std::vector<fake::Act> acts = GiveUpAt(1000);
   const double n_at = 4200;  // 10:20:34.2
-  acts.push_back({n_at, Key(KeyPlace::kN)});
-  acts.push_back({n_at + 1, TextEvent("n")});
-  Platform platform(acts, start, screen);
+  acts.push_back({n_at, fake::Act::Kind::kEvent, Key(KeyPlace::kN)});
+  acts.push_back({n_at + 1, fake::Act::Kind::kEvent, TextEvent("n")});
+  Platform platform = PlatformFor(acts, start, screen);
   const std::vector<std::string> summaries = Drive(screen, platform, {"1", "4", "1"});
   ASSERT_EQ(summaries.size(), 2u);
   EXPECT_EQ(summaries[0].rfind("Stage 1ｰ4ｰ1: given up", 0), 0u) << summaries[0];
@@ -309,8 +250,9 @@ TEST(NextStageDriverTest, NOnTheFarewellStartsTheNextStageStraightInPlay) {
 TEST(NextStageDriverTest, NQuitsWhereNoStageWasPlayedAndEndsAsEver) {
   ScreenModel screen;
   // STOP in play: the forced quit's screen, where N is any other key.
-  const std::vector<Platform::At> acts = {{1000, Key(KeyPlace::kPause)}, {1500, Key(KeyPlace::kN)}};
-  Platform platform(acts, 9 * 3600, screen);
+  const std::vector<fake::Act> acts = {{1000, fake::Act::Kind::kEvent, Key(KeyPlace::kPause)},
+                                       {1500, fake::Act::Kind::kEvent, Key(KeyPlace::kN)}};
+  Platform platform = PlatformFor(acts, 9 * 3600, screen);
   const std::vector<std::string> summaries = Drive(screen, platform, {"1", "4", "1"});
   ASSERT_EQ(summaries.size(), 1u);
   EXPECT_EQ(summaries[0].rfind("Stage 1ｰ4ｰ1: stopped", 0), 0u) << summaries[0];
@@ -360,11 +302,13 @@ TEST(KeyPanelTest, F1LaysThePanelOverThePictureAndAnyKeyClosesItDoingNothingElse
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScreenModel screen;
-    std::vector<Platform::At> acts = {{1000, Key(KeyPlace::kF1)}, {1500, Key(KeyPlace::kF12)}};
+    std::vector<fake::Act> acts = {{1000, fake::Act::Kind::kEvent, Key(KeyPlace::kF1)},
+                                   {1500, fake::Act::Kind::kEvent, Key(KeyPlace::kF12)}};
     double at = 2000;
-    for (const PlatformEvent& event : c.closing) acts.push_back({at++, event});
-    acts.push_back({2500, Key(KeyPlace::kF12)});
-    Platform platform(acts, 9 * 3600, screen);
+    for (const PlatformEvent& event : c.closing)
+      acts.push_back({at++, fake::Act::Kind::kEvent, event});
+    acts.push_back({2500, fake::Act::Kind::kEvent, Key(KeyPlace::kF12)});
+    Platform platform = PlatformFor(acts, 9 * 3600, screen);
     const std::vector<std::string> summaries = Drive(screen, platform, {"1", "4", "1"});
     ASSERT_EQ(summaries.size(), 1u);
     // The panel was shown over the play screen, and the screen itself never changed for it.

@@ -16,102 +16,21 @@
 
 #include "console/screen_model.h"
 #include "flow/start.h"
-#include "host/script/quick_start.h"
 #include "host/driver/real_time_run.h"
+#include "host/script/quick_start.h"
 #include "host/script/recorder.h"
 #include "host/script/replay.h"
 #include "host/script/script.h"
+#include "tests/fake_platform.h"
 
 namespace morbane {
 namespace {
 
-// What the player does, and when (milliseconds of the platform's clock).
-struct Act {
-  double at = 0;
-  enum class Kind { kEvent, kEnding } kind = Kind::kEvent;
-  PlatformEvent event;
-};
-
-PlatformEvent KeyEvent(KeyPlace place, std::string text = "") {
-  PlatformEvent event;
-  event.kind = PlatformEvent::Kind::kKey;
-  event.press.place = place;
-  event.text = std::move(text);
-  return event;
-}
-PlatformEvent Typed(std::string text) {
-  return KeyEvent(KeyPlace::kOther, std::move(text));
-}
-PlatformEvent Plain(PlatformEvent::Kind kind) {
-  PlatformEvent event;
-  event.kind = kind;
-  return event;
-}
-
-// A platform whose clock runs only while the driver waits: a wait lasts its timeout, or until
-// the next act. Once the player has left (no act for a minute), it asks to quit, twice, as the
-// window's close button does.
-class FakePlatform final : public RealTimePlatform {
- public:
-  FakePlatform(std::vector<Act> acts, double start_seconds_of_day)
-      : acts_(std::move(acts)), start_(start_seconds_of_day) {
-    std::stable_sort(acts_.begin(), acts_.end(),
-                     [](const Act& a, const Act& b) { return a.at < b.at; });
-  }
-
-  double NowMs() override { return now_; }
-  double SecondsOfDay() override { return std::fmod(start_ + now_ / 1000, 86400); }
-  void WaitForEvents(double timeout_ms, std::vector<PlatformEvent>& events) override {
-    if (timeout_ms != 0) ++sleeps;
-    now_ += 0.001;
-    const double last = acts_.empty() ? 0 : acts_.back().at;
-    if (timeout_ms != 0) {
-      double until = timeout_ms < 0 ? std::max(now_, last) + kLeftMs : now_ + timeout_ms;
-      if (next_ < acts_.size()) until = std::min(until, std::max(now_, acts_[next_].at));
-      now_ = std::max(now_, until);
-    }
-    for (; next_ < acts_.size() && acts_[next_].at <= now_; ++next_) {
-      if (acts_[next_].kind == Act::Kind::kEnding)
-        ending_ = true;
-      else
-        events.push_back(acts_[next_].event);
-    }
-    if (next_ == acts_.size() && now_ >= last + kLeftMs) {
-      events.push_back(Plain(PlatformEvent::Kind::kQuit));
-      events.push_back(Plain(PlatformEvent::Kind::kQuit));
-    }
-  }
-  bool EndingAsked() override { return ending_; }
-  void Show(const std::vector<Rgb>&, const std::vector<ScreenRect>&, bool) override {
-    ++shown;
-    shown_at.push_back(now_);
-    sleeps_before_shown.push_back(sleeps);
-  }
-  void Bell() override {}
-  double FrameMs() override { return 1000.0 / 60; }
-  double ShortestSleepMs() override { return runs_ahead ? 100 : FrameMs(); }
-  bool RunsStepsAhead() override { return runs_ahead; }
-  std::optional<std::string> SavePicture(const std::vector<Rgb>&) override {
-    return "shot-" + std::to_string(++saved) + ".png";
-  }
-  void RunEnded(int, const ScreenModel&) override { run_ended_ms = now_; }
-
-  bool runs_ahead = false;  // as the page's steps do
-  int shown = 0;
-  std::vector<double> shown_at;  // when each picture was shown
-  std::vector<int> sleeps_before_shown;
-  int sleeps = 0;  // waits with a timeout
-  int saved = 0;
-  double run_ended_ms = 0;  // when the last run ended
-
- private:
-  static constexpr double kLeftMs = 60000;
-  std::vector<Act> acts_;
-  std::size_t next_ = 0;
-  double start_;
-  double now_ = 0;
-  bool ending_ = false;
-};
+using fake::Act;
+using fake::KeyEvent;
+using fake::Plain;
+using fake::Typed;
+using FakePlatform = fake::Platform;
 
 // Keys from `at` on, `gap` apart.
 void Type(std::vector<Act>& acts, double& at, double gap, const std::vector<PlatformEvent>& keys) {
@@ -250,8 +169,8 @@ TEST(RealTimeDriverTest, RequestsAtRandomMomentsEndTheProgramOrStartANewRunClean
 
 // The first picture shown at or after `from`.
 double ShownFrom(const FakePlatform& platform, double from) {
-  for (const double at : platform.shown_at)
-    if (at >= from) return at;
+  for (const FakePlatform::Shown& shown : platform.shown)
+    if (shown.ms >= from) return shown.ms;
   return -1;
 }
 
@@ -290,12 +209,12 @@ TEST(RealTimeDriverTest, StepsThatRunAheadShowEachPictureAtItsTimeAndWakeOnceFor
   // woken about once for each.
   std::vector<double> flash;
   int first_sleeps = -1, last_sleeps = 0;
-  for (std::size_t i = 0; i < platform.shown_at.size(); ++i) {
-    const double shown = platform.shown_at[i];
+  for (std::size_t i = 0; i < platform.shown.size(); ++i) {
+    const double shown = platform.shown[i].ms;
     if (shown <= solved + 1 || shown >= returned) continue;
     flash.push_back(shown);
-    if (first_sleeps < 0) first_sleeps = platform.sleeps_before_shown[i];
-    last_sleeps = platform.sleeps_before_shown[i];
+    if (first_sleeps < 0) first_sleeps = platform.shown[i].sleeps_before;
+    last_sleeps = platform.shown[i].sleeps_before;
   }
   ASSERT_GT(flash.size(), 40u);
   for (std::size_t i = 0; i < flash.size(); ++i)

@@ -82,8 +82,7 @@ int StuckSquare(const PlayReport& report) {
   return report.cursor_x * 8 + report.cursor_y;
 }
 
-void DrawClearView(const PlayReport& report, const ScreenModel& screen,
-                   std::vector<Rgb>& picture) {
+void DrawClearView(const PlayReport& report, const ScreenModel& screen, std::vector<Rgb>& picture) {
   if (picture.size() < static_cast<std::size_t>(kScreenWidth) * kScreenHeight) return;
   if (report.BoardShown()) {
     // Only a real pick is outlined: the hint shows its lamps with nothing picked.

@@ -30,7 +30,6 @@ namespace morbane {
 int StuckSquare(const PlayReport& report);
 
 // Draws the view of `report` over `picture`, which holds `screen` composed (640 x 400 pixels).
-void DrawClearView(const PlayReport& report, const ScreenModel& screen,
-                   std::vector<Rgb>& picture);
+void DrawClearView(const PlayReport& report, const ScreenModel& screen, std::vector<Rgb>& picture);
 
 }  // namespace morbane

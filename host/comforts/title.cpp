@@ -8,9 +8,8 @@ namespace morbane {
 std::optional<std::string> PlayStatus(const PlayReport& report,
                                       const std::optional<ParOfStage>& par) {
   if (!report.started || report.board_size == 0) return std::nullopt;
-  return "Stage " + StageLabelOf(report.stage_number, report.board_size, report.difficulty) +
-         ": " + std::to_string(report.rolls) + (report.rolls == 1 ? " roll" : " rolls") +
-         ParText(par);
+  return "Stage " + StageLabelOf(report.stage_number, report.board_size, report.difficulty) + ": " +
+         std::to_string(report.rolls) + (report.rolls == 1 ? " roll" : " rolls") + ParText(par);
 }
 
 std::optional<std::string> PlayTitle(const PlayReport& report,

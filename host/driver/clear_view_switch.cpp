@@ -23,9 +23,8 @@ void ClearViewSwitch::ShowOverlay() {
   // Off, the driver has no overlay at all, so that its pictures are exactly those it shows
   // without the view.
   if (on_)
-    driver_.SetOverlay([this](std::vector<Rgb>& picture) {
-      DrawClearView(driver_.Report(), screen_, picture);
-    });
+    driver_.SetOverlay(
+        [this](std::vector<Rgb>& picture) { DrawClearView(driver_.Report(), screen_, picture); });
   else
     driver_.SetOverlay(nullptr);
 }

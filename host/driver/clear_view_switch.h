@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "console/screen_model.h"
+#include "host/base/run_parts.h"
 #include "host/comforts/clear_view.h"
 #include "host/driver/real_time.h"
-#include "host/base/run_parts.h"
 
 namespace morbane {
 

@@ -23,9 +23,9 @@ void RealTimeDriver::ShowTitle(bool farewell) {
   // The driver asks at every call of the game; the title is made again only when what it tells
   // has changed.
   const std::optional<ParOfStage> par = report_.started ? solver_.Par() : std::nullopt;
-  const TitleFacts facts{farewell,           offers_next_stage_, report_.started,
-                         report_.stage_number, report_.board_size, report_.difficulty,
-                         report_.rolls,        par};
+  const TitleFacts facts{
+      farewell,           offers_next_stage_, report_.started, report_.stage_number,
+      report_.board_size, report_.difficulty, report_.rolls,   par};
   if (title_facts_ == facts) return;
   title_facts_ = facts;
   const char* farewell_title = offers_next_stage_ ? kFarewellNextTitle : kFarewellTitle;

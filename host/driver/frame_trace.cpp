@@ -31,8 +31,8 @@ void FrameTrace::Refresh(double period_ms) {
 
 void FrameTrace::Reported(const PlayReport& report) {
   static constexpr const char* kNames[] = {
-      "none",   "introduction", "title", "dialog",         "cursor",   "picked",
-      "hint",   "help",         "flash", "give-up-replay", "farewell", "forced-quit",
+      "none", "introduction", "title", "dialog",         "cursor",   "picked",
+      "hint", "help",         "flash", "give-up-replay", "farewell", "forced-quit",
   };
   if (file_ == nullptr || report.mode == mode_) return;
   mode_ = report.mode;

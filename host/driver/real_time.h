@@ -21,13 +21,13 @@
 #include <vector>
 
 #include "console/backend.h"
-#include "console/screen_model.h"
 #include "console/play_report.h"
-#include "solver/stage_solver.h"
+#include "console/screen_model.h"
+#include "host/base/run_parts.h"
 #include "host/driver/keys.h"
 #include "host/driver/pacer.h"
 #include "host/driver/present.h"
-#include "host/base/run_parts.h"
+#include "solver/stage_solver.h"
 
 namespace morbane {
 
