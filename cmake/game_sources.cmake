@@ -19,7 +19,15 @@ set(MORBANE_GAME_SOURCES
   play/hint.cpp
   play/report.cpp
   play/turn.cpp
+  solver/beam.cpp
+  solver/bounds.cpp
+  solver/cuts.cpp
+  solver/geometry.cpp
+  solver/proof.cpp
+  solver/regions.cpp
+  solver/search.cpp
   solver/solver.cpp
+  solver/table.cpp
   solver/stage_solver.cpp
   screen/frame.cpp
   screen/stones.cpp
@@ -56,6 +64,7 @@ set(MORBANE_CORE_SOURCES
   host/driver/present.cpp
   host/comforts/clear_text.cpp
   host/comforts/clear_view.cpp
+  host/comforts/status_line.cpp
   host/comforts/title.cpp
   host/driver/clear_view_switch.cpp
   host/script/quick_start.cpp
@@ -78,6 +87,9 @@ set(MORBANE_HOST_SOURCES
   host/script/script_writer.cpp
   host/headless/headless_backend.cpp
   host/base/png_writer.cpp
+  host/keep/records.cpp
+  host/keep/settings.cpp
+  host/keep/state_file.cpp
   host/base/icon.cpp)
 
 # The platform functions of host/base/platform.h, and files written whole (host/base/safe_file.h).

@@ -102,8 +102,8 @@ bool IsGameCharacter(const std::string& key) {
 }
 
 bool IsNamedKey(const std::string& key) {
-  return key == "\r" || key == "\x1b" || key == " " || key == "\b" ||
-         (key.size() == 1 && key[0] >= '0' && key[0] <= '9');
+  return key == "\r" || key == "\x1b" || key == " " || key == "\b" || key == "\x1a" ||
+         key == "\x19" || (key.size() == 1 && key[0] >= '0' && key[0] <= '9');
 }
 
 void CheckEvent(const ScriptEvent& event, std::string_view line) {
@@ -162,8 +162,9 @@ void CheckEvent(const ScriptEvent& event, std::string_view line) {
 
 // Writes the events back as a script in plain form; reading it again must give the same events.
 std::string Rewrite(const std::vector<ScriptEvent>& events) {
-  static const char* const kNames[] = {"Return", "Escape", "Space", "Backspace"};
-  static const char kCodes[] = {'\r', '\x1b', ' ', '\b'};
+  static const char* const kNames[] = {"Return",    "Escape", "Space",
+                                       "Backspace", "Ctrl+Z", "Ctrl+Y"};
+  static const char kCodes[] = {'\r', '\x1b', ' ', '\b', '\x1a', '\x19'};
   std::string out;
   for (const ScriptEvent& event : events) {
     switch (event.kind) {
@@ -175,7 +176,7 @@ std::string Rewrite(const std::vector<ScriptEvent>& events) {
         out += "key";
         for (const std::string& key : event.keys) {
           std::string name = std::string("KP") + key;
-          for (int i = 0; i < 4; ++i)
+          for (int i = 0; i < 6; ++i)
             if (key[0] == kCodes[i]) name = kNames[i];
           out += " " + name;
         }

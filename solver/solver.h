@@ -39,18 +39,33 @@ struct Limits {
   std::size_t near_goal = std::size_t{1} << 20;
   // Positions the proof has already searched, kept to search them once.
   std::size_t searched = std::size_t{1} << 20;
-  // The proof's nodes before it builds the bound of a 6 x 6 board's halves (about 4,000 nodes
+  // The proof's nodes before it builds the bound of the board's regions (a few thousand nodes
   // of work, which the easy stages are spared).
   std::uint64_t halves_after = 2000;
   // The most squares a region of the board's bounds may have: a region of n squares keeps 2^n
-  // bytes (on 6 x 6, eight regions of 18 squares: 2 MiB; on 8 x 8, twelve of 16: 768 KiB).
+  // two-bit counts (on 6 x 6, twelve regions of up to 18 squares: 264 KiB; on 8 x 8, 24 of up
+  // to 16: 136 KiB).
   int region_squares = 18;
+  // The proof's nodes before it takes the shared tables of an 8 x 8 board's halves, which leave
+  // out the rule of a roll's ends and so serve every goal: one table of 24 squares (4 MiB, and
+  // 6 MiB more while it is built), made once for the process by the first search that asks.
+  std::uint64_t shared_after = 2000;
+  bool shared_tables = true;
+  // The proof's nodes before it builds the bound of an 8 x 8 board's halves, four regions of 24
+  // squares (4 MiB each, and 6 MiB more while each is built); only the hardest stages get there.
+  std::uint64_t large_after = 300000;
+  // The most squares of those regions; 0: none are built.
+  int large_region_squares = 24;
 
-  // What the page keeps: about 5 MiB in all, against about 27 MiB by default.
+  // What the page keeps: about 5 MiB in all. By default a search keeps about 30 MiB (the ball
+  // 9 MiB, what the proof searched 16 MiB, the beam's positions 4.5 MiB), the shared table 4 MiB
+  // more for the process, and on the hardest 8 x 8 stages the halves' own 16 MiB.
   static Limits Small() {
     Limits small;
     small.near_goal = std::size_t{1} << 17;
     small.searched = std::size_t{1} << 16;
+    small.large_region_squares = 0;
+    small.shared_tables = false;
     return small;
   }
 };
@@ -87,6 +102,8 @@ class Search {
   // The first roll of the best solution; none when the start is the goal or none is known.
   std::optional<Roll> NextRoll() const;
   std::uint64_t Nodes() const;
+  // The bytes the search holds now: its tables, and the regions' searches while they run.
+  std::size_t Bytes() const;
   // The bound the proof holds s to on its way to the goal, without the positions kept near the
   // goal: never above the true distance. Builds the board's region bounds at once, outside any
   // budget, when they are not built yet (for tests and tools).

@@ -199,6 +199,8 @@ std::optional<Roll> StageSolver::NextRoll() {
 
 std::string ParText(const std::optional<ParOfStage>& par) {
   if (!par) return "";
+  // A stage that starts on its goal needs no roll: no par to beat, and nothing shorter to find.
+  if (par->rolls == 0) return " (solved at the start)";
   return std::string(" (par ") + (par->proven ? "" : "≤ ") + std::to_string(par->rolls) + ")";
 }
 

@@ -353,11 +353,22 @@ TEST(ClearView, WithoutTheOptionThePictureIsTheGamesOwn) {
   EXPECT_TRUE(run.final.pixels == before.pixels);
 }
 
-TEST(ClearView, OptionIsGivenOnce) {
-  const GameRun run =
-      RunGame("key Space\n", {"--headless", "script.txt", "--clear-view", "--clear-view"});
-  EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.errors.find("--clear-view is given twice"), std::string::npos) << run.errors;
+// Given twice, as a wrapper's option and the user's, the option is as once.
+TEST(ClearView, OptionGivenTwiceIsAsOnce) {
+  const std::vector<std::string> plain_args = {"--headless", "script.txt", "--stage=1-4-1",
+                                               "--screenshot", "final.png"};
+  std::vector<std::string> once = plain_args;
+  once.push_back("--clear-view");
+  std::vector<std::string> twice = once;
+  twice.push_back("--clear-view");
+  const GameRun plain = RunGame("", plain_args);
+  const GameRun one = RunGame("", once);
+  const GameRun two = RunGame("", twice);
+  ASSERT_EQ(one.status, 3) << one.errors;
+  ASSERT_EQ(two.status, 3) << two.errors;
+  ASSERT_TRUE(one.final.HasPicture());
+  EXPECT_FALSE(plain.final.pixels == one.final.pixels) << "the clear view shows no difference";
+  EXPECT_TRUE(two.final.pixels == one.final.pixels);
 }
 
 }  // namespace

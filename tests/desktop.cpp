@@ -146,10 +146,25 @@ bool CanOpenDesktop() {
          Installed("xmessage") && Installed("import");
 }
 
+// A game of its own: its records and settings in its own folder, and the game's own language
+// unless a test asks for another, whatever the machine's locale.
+std::map<std::string, std::string> Hermetic(std::map<std::string, std::string> env,
+                                            const fs::path& dir) {
+  env.emplace("XDG_STATE_HOME", (dir / "state").string());
+  for (const char* locale : {"LC_ALL", "LC_MESSAGES", "LANG"}) env.emplace(locale, "");
+  return env;
+}
+
 Game::Game(const Desktop& desktop, std::vector<std::string> args,
            std::map<std::string, std::string> env, const fs::path& dir, Stream out, Stream err)
-    : desktop_(desktop), dir_(dir), env_(desktop.Env(std::move(env))), out_(out), err_(err) {
-  args.insert(args.begin(), MORBANE_BINARY);
+    : desktop_(desktop),
+      dir_(dir),
+      env_(desktop.Env(Hermetic(std::move(env), dir))),
+      out_(out),
+      err_(err) {
+  // The window's tests of the game look at its picture alone: the status line beside it is the
+  // host's own, and its tests ask for it (--status-line, which comes later and wins).
+  args.insert(args.begin(), {MORBANE_BINARY, "--no-status-line"});
   argv_ = std::move(args);
   Start();
 }

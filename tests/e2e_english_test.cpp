@@ -206,7 +206,7 @@ TEST(E2eEnglish, LanguageJaIsTheGameAsItAlwaysWas) {
   EXPECT_EQ(ja.final.Row(1), "お疲れ様でした。また遊んでください。");
 }
 
-TEST(E2eEnglish, TheCommandLineTakesJaOrEnOnce) {
+TEST(E2eEnglish, TheCommandLineTakesJaOrEnTheLastOneGivenCounting) {
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -215,14 +215,17 @@ TEST(E2eEnglish, TheCommandLineTakesJaOrEnOnce) {
   const std::vector<Case> cases = {
       {{"--headless", "script.txt", "--language", "en", "--text", "final.txt"}, 0, ""},
       {{"--headless", "--language", "en", "script.txt", "--text", "final.txt"}, 0, ""},
+      {{"--headless", "script.txt", "--language=en", "--text=final.txt"}, 0, ""},
+      {{"--headless", "script.txt", "--language", "ja", "--language", "en", "--text", "final.txt"},
+       0,
+       ""},
       {{"--headless", "script.txt", "--language", "xx"}, 2, "--language takes ja or en, not 'xx'"},
       {{"--headless", "script.txt", "--language", "EN"}, 2, "not 'EN'"},
       {{"--headless", "script.txt", "--language"}, 2, "--language needs ja or en"},
-      {{"--headless", "script.txt", "--language", "en", "--language", "ja"},
-       2,
-       "--language is given twice"},
+      {{"--headless", "script.txt", "--language", "xx", "--language", "en"}, 2, "not 'xx'"},
       {{"--language", "fr"}, 2, "--language takes ja or en, not 'fr' (try --help)"},
-      {{"--language", "en", "--language", "en"}, 2, "--language is given twice (try --help)"},
+      {{"--language=fr"}, 2, "--language takes ja or en, not 'fr' (try --help)"},
+      {{"--language", "en", "--language="}, 2, "--language takes ja or en, not '' (try --help)"},
       {{"--language"}, 2, "--language needs ja or en (try --help)"},
   };
   // The usage tells of it.

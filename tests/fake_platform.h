@@ -107,7 +107,11 @@ class Platform final : public RealTimePlatform {
   }
   void Bell() override {}
   void SetTitle(const std::string& title) override { titles.push_back(title); }
-  void SetPlayStatus(const std::string& status) override { statuses.push_back(status); }
+  void SetStatusLine(const std::vector<std::string>& parts) override {
+    std::string line;
+    for (const std::string& part : parts) line += (line.empty() ? "" : "  ") + part;
+    statuses.push_back(line);
+  }
   double FrameMs() override { return 1000.0 / 60; }
   double ShortestSleepMs() override { return runs_ahead ? 100 : FrameMs(); }
   bool RunsStepsAhead() override { return runs_ahead; }

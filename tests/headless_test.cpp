@@ -337,6 +337,11 @@ TEST(HeadlessRunTest, BadCommandLinesAndScriptsEndWithStatusTwoBeforeTheGame) {
       {"# a\nclock 25:00:00\n", {"--text", out}, ":2: clock time out of range"},
       {"type x\n", {"--text", out, "--window"}, "unknown option --window"},
       {"type x\n", {"--text"}, "--text needs a file name"},
+      {"type x\n", {"--text="}, "--text needs a file name"},
+      {"type x\n", {"--text", ""}, "--text needs a file name"},
+      {"type x\n", {"--text", "-", "--screenshot=-"}, "cannot both write to standard output"},
+      {"type x\n", {"--clear-view=yes"}, "--clear-view takes no value"},
+      {"type x\n", {"--text", out, "--", "other.txt"}, "more than one script (other.txt)"},
       {"type x\n", {"--text", out, "other.txt"}, "more than one script"},
   };
   for (const Case& c : cases) {

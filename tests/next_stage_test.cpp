@@ -16,6 +16,7 @@
 #include "console/console.h"
 #include "flow/setup.h"
 #include "flow/start.h"
+#include "flow/texts.h"
 #include "host/comforts/key_panel.h"
 #include "host/driver/keys.h"
 #include "host/driver/real_time.h"
@@ -247,6 +248,33 @@ TEST(NextStageDriverTest, NOnTheFarewellStartsTheNextStageStraightInPlay) {
   EXPECT_LT(first->ms - n_at, 100);
 }
 
+// A fractional difficulty is typed into the next stage's dialog as it was given, not rounded to
+// six digits: 2.1213204 scrambles a stage with 9 rolls (2 x 2.1213204^2 is just over 9), where
+// 2.12132 would give 8.
+TEST(NextStageDriverTest, NKeepsAFractionalDifficultyExactly) {
+  ScreenModel screen;
+  // Given up (H, a Space for each of the nine rolls and some to spare, Return), then N.
+  std::vector<fake::Act> acts = {{1000, fake::Act::Kind::kEvent, Typed("H")}};
+  for (int i = 0; i < 12; ++i)
+    acts.push_back({1300.0 + 300 * i, fake::Act::Kind::kEvent, Typed(" ")});
+  acts.push_back({5500, fake::Act::Kind::kEvent, Key(KeyPlace::kReturn)});
+  acts.push_back({7000, fake::Act::Kind::kEvent, Key(KeyPlace::kN)});
+  acts.push_back({7001, fake::Act::Kind::kEvent, TextEvent("n")});
+  Platform platform = PlatformFor(acts, 9 * 3600 + 30, screen);
+  const std::vector<std::string> summaries = Drive(screen, platform, {"5", "4", "2.1213204"});
+  ASSERT_EQ(summaries.size(), 2u);
+  EXPECT_EQ(summaries[0].rfind("Stage 5ｰ4ｰ", 0), 0u) << summaries[0];
+  EXPECT_NE(summaries[0].find(": given up"), std::string::npos) << summaries[0];
+  EXPECT_NE(summaries[1].find(": stopped"), std::string::npos) << summaries[1];
+  // The next stage, still on the board: the very difficulty, and nine scrambling rolls made.
+  EXPECT_EQ(G.Difficulty, 2.1213204f);
+  EXPECT_NE(G.StageNumber, 5);
+  int rolls = 0;
+  for (int k = 1; k < kRollRecordSize; ++k) rolls += G.RollDX[k] != 0 || G.RollDY[k] != 0;
+  EXPECT_EQ(rolls, 9);
+  EXPECT_EQ(std::floor(G.RollCount), 9.0f);
+}
+
 TEST(NextStageDriverTest, NQuitsWhereNoStageWasPlayedAndEndsAsEver) {
   ScreenModel screen;
   // STOP in play: the forced quit's screen, where N is any other key.
@@ -259,6 +287,31 @@ TEST(NextStageDriverTest, NQuitsWhereNoStageWasPlayedAndEndsAsEver) {
   EXPECT_EQ(std::find(platform.titles.begin(), platform.titles.end(),
                       "MORBANE - F2: a new run; N: the next stage; ESC or close: quit"),
             platform.titles.end());
+}
+
+TEST(LanguageKeyTest, F9StartsANewRunInTheOtherLanguage) {
+  ScreenModel screen;
+  // F9 in play on stage 1-4-1 (in Japanese): a new run from the introduction, in English; Space
+  // through the introduction and the title, then the dialog's first question, then STOP.
+  const std::vector<fake::Act> acts = {{1000, fake::Act::Kind::kEvent, Key(KeyPlace::kF9)},
+                                       {2000, fake::Act::Kind::kEvent, Typed(" ")},
+                                       {6000, fake::Act::Kind::kEvent, Typed(" ")},
+                                       {9000, fake::Act::Kind::kEvent, Key(KeyPlace::kPause)},
+                                       {9500, fake::Act::Kind::kEvent, Key(KeyPlace::kReturn)}};
+  SetLanguage(Language::kJapanese);
+  Platform platform = PlatformFor(acts, 9 * 3600, screen);
+  const std::vector<std::string> summaries = Drive(screen, platform, {"1", "4", "1"});
+  const Language after = GameLanguage();
+  SetLanguage(Language::kJapanese);
+  ASSERT_EQ(summaries.size(), 2u);
+  EXPECT_EQ(summaries[0].rfind("Stage 1ｰ4ｰ1: left for a new run", 0), 0u) << summaries[0];
+  EXPECT_EQ(after, Language::kEnglish);
+  const std::string asked(TextIn(Language::kEnglish, kBoardSizeHeading));
+  EXPECT_TRUE(std::any_of(platform.shown.begin(), platform.shown.end(),
+                          [&](const Platform::Shown& s) {
+                            return s.ms > 1000 && s.text.find(asked) != std::string::npos;
+                          }))
+      << "the dialog never asked \"" << asked << "\"";
 }
 
 // Whether the picture differs from the screen model's within the panel's area, and matches it
@@ -343,7 +396,12 @@ TEST(KeyPanelTest, ThePanelListsTheComfortKeysOfTheTableOncePerDeed) {
   ASSERT_NE(line_of("F11, Alt+Return"), lines.end());
   ASSERT_NE(line_of("Print Screen, F12"), lines.end());
   ASSERT_NE(line_of("N"), lines.end());
-  EXPECT_TRUE(line_of("F2")->window_only);
+  // Where a key works comes from the table of host actions: F2 on the page too, F11 and F4 in
+  // the window alone.
+  EXPECT_FALSE(line_of("F2")->window_only);
+  EXPECT_TRUE(line_of("F11, Alt+Return")->window_only);
+  ASSERT_NE(line_of("F4"), lines.end());
+  EXPECT_TRUE(line_of("F4")->window_only);
   EXPECT_FALSE(line_of("u, Ctrl+Z")->window_only);
   // The game's own keys stay with its key help.
   for (const char* own : {"Space", "ESC", "keypad", "Pause/Break", "Backspace"})

@@ -4,9 +4,11 @@
 #include "host/script/recorder.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -15,9 +17,9 @@
 
 #include "console/screen_model.h"
 #include "flow/start.h"
+#include "host/base/run.h"
 #include "host/driver/pacer.h"
 #include "host/headless/headless_backend.h"
-#include "host/base/run.h"
 #include "host/script/script.h"
 #include "puzzle/board.h"
 #include "tests/child_process.h"
@@ -157,11 +159,12 @@ struct Played {
   std::string script;
 };
 
-Played PlayAndRecord(double start_seconds_of_day, double work_ms, const std::vector<Act>& acts) {
+// The run recorded into `out`; the script in `played.script` when `out` is a StringOut.
+Played PlayAndRecordInto(ScriptOut& out, double start_seconds_of_day, double work_ms,
+                         const std::vector<Act>& acts) {
   G = GameState{};
   ScreenModel screen;
   FakeWindow window(screen, start_seconds_of_day, work_ms, acts);
-  StringOut out;
   Played played;
   {
     RecordingBackend recorder(window, out, [&window] { return window.NowMs(); });
@@ -170,8 +173,13 @@ Played PlayAndRecord(double start_seconds_of_day, double work_ms, const std::vec
   }
   played.final = Take(screen);
   played.shots = window.shots;
-  played.script = out.text;
+  if (const auto* text = dynamic_cast<const StringOut*>(&out)) played.script = text->text;
   return played;
+}
+
+Played PlayAndRecord(double start_seconds_of_day, double work_ms, const std::vector<Act>& acts) {
+  StringOut out;
+  return PlayAndRecordInto(out, start_seconds_of_day, work_ms, acts);
 }
 
 // The recorded script run by the headless driver, its noted shots written as pictures and
@@ -335,11 +343,13 @@ TEST(RecorderTest, WritesReadsAsIdleCountsKeysAndWaitsAndFlushesEachRead) {
   const std::string& s = window.script;
   // The start, the Space of the introduction after its empty polls (typed while a poll's time
   // was spent, so handed over at the next read), the Space that the title waited for with its
-  // wait in milliseconds before it, the answer's keys a tenth of a second apart, and the one
-  // idle read of the confirmation before ESC.
+  // wait in milliseconds before it, the answer's keys a tenth of a second apart, the one idle
+  // read of the confirmation before ESC, and at the last of the polls after it the clock of the
+  // run's end.
   EXPECT_EQ(s.find("# MORBANE: a run recorded"), 0u);
   EXPECT_NE(s.find("\nclock 12:00:00\nidle 248\nkey Space\nidle 2994\nkey Space\nidle 1000\n"
-                   "type 4\nidle 100\nkey Return\nidle 1\nkey Escape\nidle 32\n"),
+                   "type 4\nidle 100\nkey Return\nidle 1\nkey Escape\nidle 31\n"
+                   "clock 12:00:37\nidle 1\n"),
             std::string::npos)
       << s;
   EXPECT_NE(s.find("# the run ended here, with exit status 3\n"), std::string::npos) << s;
@@ -353,18 +363,147 @@ TEST(RecorderTest, ScriptFileIsNeverWrittenOver) {
     std::optional<ScriptFile> file = ScriptFile::Create(path, &error);
     ASSERT_TRUE(file) << error;
     file->Write("key Space\n");
-    // Written through at once, before the file is closed.
-    EXPECT_EQ(child::ReadFile(path), "key Space\n");
+    // Written through at once, before the file is closed, with the line that says the run
+    // goes on past it.
+    EXPECT_EQ(child::ReadFile(path), "key Space\n" + std::string(kRecordCutLine));
+    file->Write("key Return\n");
+    file->Finish();
+    EXPECT_EQ(child::ReadFile(path), "key Space\nkey Return\n");
   }
   EXPECT_FALSE(ScriptFile::Create(path, &error));
   EXPECT_EQ(error, "cannot record into " + path + ": the file exists already");
-  EXPECT_EQ(child::ReadFile(path), "key Space\n");
+  EXPECT_EQ(child::ReadFile(path), "key Space\nkey Return\n");
   // Nor through a link, even one to a file that is not there.
   fs::create_symlink(dir / "elsewhere.txt", dir / "link.txt");
   EXPECT_FALSE(ScriptFile::Create((dir / "link.txt").string(), &error));
   EXPECT_FALSE(fs::exists(dir / "elsewhere.txt"));
   EXPECT_FALSE(ScriptFile::Create((dir / "no" / "such.txt").string(), &error));
   EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+}
+
+// A disk that fills: the file size limit of this process makes every write past `bytes` fail,
+// as a full disk does (SIGXFSZ ignored, so that the write fails with an error instead of ending
+// the program), until the guard goes.
+class FullDiskAt {
+ public:
+  explicit FullDiskAt(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, saved_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FullDiskAt() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, handler_);
+  }
+  FullDiskAt(const FullDiskAt&) = delete;
+  FullDiskAt& operator=(const FullDiskAt&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*handler_)(int) = SIG_DFL;
+};
+
+// Whether `text` is whole lines, each ended by "\n".
+bool WholeLines(const std::string& text) {
+  return text.empty() || text.back() == '\n';
+}
+
+// Wherever the disk fills, the record keeps the whole lines written before and then the line
+// saying it was cut: the last write's half is never left, nor is the old cut line's room lost.
+TEST(RecorderTest, ARecordOnAFullDiskKeepsWholeLinesAndSaysWhereItWasCut) {
+  // Blocks longer than the cut line, as a read's lines often are not: the cut line's room is
+  // never the whole of a block's.
+  const std::vector<std::string> blocks = {
+      "# MORBANE: a run recorded\nclock 12:00:00\nidle 248\nkey Space\nidle 2994\nkey Space\n",
+      "idle 1000\ntype 4\nidle 100\nkey Return\nidle 1\ntype Y\nidle 10\ntype 1\nkey Return\n",
+      "type Y\nclock 12:00:07\ntype 2\nkey Return\ntype 1\nkey Return\nidle 5\ntype Y\n",
+      "clock 12:00:08\nidle 1\nkey KP6 KP2\nidle 3\nkey Space\nidle 2\nkey Ctrl+Z Ctrl+Y\n"};
+  const std::size_t cut = kRecordCutLine.size();
+  for (const std::string& block : blocks) ASSERT_GT(block.size(), cut);
+  std::vector<std::size_t> ends;  // where each block ends in the file
+  for (std::size_t i = 0, at = 0; i < blocks.size(); ++i) ends.push_back(at += blocks[i].size());
+  struct Case {
+    const char* name;
+    std::size_t limit;
+    std::size_t kept;  // blocks that stay
+  };
+  const std::vector<Case> cases = {
+      {"nothing fits", 0, 0},
+      {"the first block's cut line one byte short", ends[0] + cut - 1, 0},
+      {"the first block and its cut line, to the byte", ends[0] + cut, 1},
+      {"the second block's lines, half its cut line", ends[1] + cut / 2, 1},
+      {"the third block's cut line one byte short", ends[2] + cut - 1, 2},
+      {"the third block, its cut line and a little of the fourth", ends[2] + cut + 5, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = child::FreshDir("recorder_full_disk");
+    const std::string path = (dir / "run.txt").string();
+    std::string error;
+    {
+      std::optional<ScriptFile> file = ScriptFile::Create(path, &error);
+      ASSERT_TRUE(file) << error;
+      {
+        FullDiskAt full(c.limit);
+        for (const std::string& block : blocks) file->Write(block);
+      }
+      EXPECT_FALSE(file->Ok());
+      std::string expected;
+      for (std::size_t i = 0; i < c.kept; ++i) expected += blocks[i];
+      if (c.kept > 0) expected += kRecordCutLine;
+      const std::string text = child::ReadFile(path);
+      EXPECT_EQ(text, expected);
+      EXPECT_TRUE(WholeLines(text));
+      // The end of the run writes nothing more into a record that was cut.
+      file->Write("key Return\n");
+      file->Finish();
+      EXPECT_EQ(child::ReadFile(path), expected);
+    }
+    // A record that holds nothing is taken back, as one whose run never started.
+    EXPECT_EQ(fs::exists(path), c.kept > 0);
+  }
+}
+
+// A run whose record fills the disk ends at the next read with status 1; the headless driver
+// plays the record to where it was cut, showing every screen noted in it as the run showed it,
+// and ends there as a script that has run out does (status 3).
+TEST(RecorderTest, ARunWhoseRecordFillsTheDiskEndsWithStatusOneAndPlaysToTheCut) {
+  // The opening lines and the introduction fit, or the title too, or most of the run.
+  for (const rlim_t limit : {400, 700, 1100}) {
+    SCOPED_TRACE(::testing::Message() << "a disk full at " << limit << " bytes");
+    const fs::path dir = child::FreshDir("recorder_full_run");
+    const std::string path = (dir / "run.txt").string();
+    std::string error;
+    std::optional<ScriptFile> file = ScriptFile::Create(path, &error);
+    ASSERT_TRUE(file) << error;
+    Played window;
+    {
+      FullDiskAt full(limit);
+      window = PlayAndRecordInto(*file, 10 * 3600 + 0.4, 0.05, WholeRun());
+    }
+    EXPECT_EQ(window.status, 1);
+    EXPECT_FALSE(file->Ok());
+    EXPECT_EQ(window.final.text.find("MORBANE ver1.00"), std::string::npos) << "it ran on";
+    const std::string recorded = child::ReadFile(path);
+    EXPECT_LE(recorded.size(), limit);
+    ASSERT_GE(recorded.size(), kRecordCutLine.size());
+    EXPECT_EQ(recorded.substr(recorded.size() - kRecordCutLine.size()), kRecordCutLine);
+    EXPECT_EQ(recorded.find("# the run ended here"), std::string::npos) << recorded;
+
+    const Played headless = PlayHeadless(recorded, dir);
+    EXPECT_EQ(headless.status, 3) << recorded;
+    int noted = 0;
+    for (const auto& [name, shown] : window.shots) {
+      if (recorded.find("# shot " + name + "\n") == std::string::npos) continue;
+      SCOPED_TRACE("shot " + name);
+      ++noted;
+      EXPECT_TRUE(SameScreen(shown, dir / (name + ".png"), dir / (name + ".txt")));
+    }
+    if (limit > 1000) {
+      EXPECT_GT(noted, 0) << recorded;
+    }
+  }
 }
 
 }  // namespace

@@ -136,17 +136,21 @@ TEST(RunsTest, RecordAndReplayFilesAreCheckedBeforeTheWindowOpens) {
       {{"--record", "there.txt"}, 2, "cannot record into there.txt: the file exists already"},
       {{"--record", "no/such/dir.txt"}, 2, "cannot record into no/such/dir.txt: No such file"},
       {{"--record"}, 2, "--record needs a file name"},
-      {{"--record", "new.txt", "--record", "new2.txt"}, 2, "--record is given twice"},
+      {{"--record=", "new.txt"}, 2, "--record needs a file name"},
       {{"--replay", "missing.txt"}, 2, "cannot read script missing.txt"},
       {{"--replay", "bad.txt"}, 2, "bad.txt:2: "},
       {{"--replay", "there.txt", "--record", "new.txt"},
        2,
        "--record and --replay cannot go together"},
       {{"--stage", "1-4-1", "--replay", "there.txt"}, 2, "--stage and --replay cannot go together"},
-      {{"--stage", "1-4-1", "--stage", "2-4-1"}, 2, "--stage is given twice"},
+      {{"--stage", "1-5-1", "--stage", "2-4-1"}, 2, "--stage '1-5-1': "},
       // Accepted: then no window can open.
       {{"--record", "new.txt"}, 1, "no display"},
       {{"--replay", "there.txt"}, 1, "no display"},
+      {{"--replay=there.txt"}, 1, "no display"},
+      // Given again, the last one counts.
+      {{"--record", "new.txt", "--record", "new2.txt"}, 1, "no display"},
+      {{"--stage", "1-4-1", "--stage", "2-4-1"}, 1, "no display"},
       {{"--stage", "1-4-1", "--record", "new.txt", "--scale", "2"}, 1, "no display"},
   };
   for (const Case& c : cases) {
@@ -220,6 +224,10 @@ TEST(RunsTest, SummaryLineTellsTheParAndTheHintsWhereTheyAreKnown) {
       {{"7ｰ8ｰ5", Ending::kGivenUp, 1, 0, "10:00:00", "10:01:00", ParOfStage{23, false}, 0},
        "Stage 7ｰ8ｰ5: given up, 1 roll (par ≤ 23), 0 undos, 0 hints, 0:01:00 from START to the "
        "end"},
+      // A stage that starts on its goal has nothing to beat.
+      {{"77ｰ4ｰ1", Ending::kSolved, 4, 2, "12:00:00", "12:00:09", ParOfStage{0, true}, 0},
+       "Stage 77ｰ4ｰ1: solved, 4 rolls (solved at the start), 2 undos, 0 hints, 0:00:09 from "
+       "START to the end"},
       // No par known: the rolls stand alone; no hints counted: none told (the next case).
       {{"1ｰ4ｰ1", Ending::kStopped, 0, 0, "10:00:00", "10:00:01", std::nullopt, 3},
        "Stage 1ｰ4ｰ1: stopped, 0 rolls, 0 undos, 3 hints, 0:00:01 from START to the end"},

@@ -1,10 +1,17 @@
-// The headless driver's script reader: good lines, ignored lines and malformed lines.
+// The headless driver's script reader: good lines, ignored lines and malformed lines; and the
+// script writer, which writes every key a player can press so that the reader gives it back.
 #include "host/script/script.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
+
+#include "console/utf8.h"
+#include "host/base/escape.h"
+#include "host/driver/keys.h"
+#include "host/script/script_writer.h"
 
 namespace morbane {
 namespace {
@@ -34,6 +41,7 @@ TEST(ScriptTest, ReadsEachKindOfLine) {
       {"key Return", Kind::kKey, {"\r"}},
       {"key Escape Space Backspace", Kind::kKey, {"\x1b", " ", "\b"}},
       {"key KP0 KP9  KP5 ", Kind::kKey, {"0", "9", "5"}},
+      {"key Ctrl+Z Ctrl+Y Ctrl+Z", Kind::kKey, {"\x1a", "\x19", "\x1a"}},
       {"stop", Kind::kStop},
       {"stop ", Kind::kStop},
       {"clock 00:00:00", Kind::kClock, {}, 0},
@@ -237,6 +245,68 @@ TEST(ScriptTest, ErrorMessageNamesTheScriptTheLineAndItsText) {
   ASSERT_TRUE(parsed.error);
   EXPECT_EQ(FormatScriptError("play.txt", *parsed.error),
             "play.txt:4: unknown command \"bogus\": bogus 1");
+}
+
+// Whether the writer writes `key` on a line that the reader reads back as that very key.
+::testing::AssertionResult WrittenAndReadBack(const std::string& key) {
+  ScriptWriter writer;
+  if (!writer.Key(key)) return ::testing::AssertionFailure() << "no line can give it";
+  const std::string text = writer.Take();
+  const ParsedScript parsed = ParseScript(text);
+  if (parsed.error) return ::testing::AssertionFailure() << text << ": " << parsed.error->what;
+  if (parsed.events.size() != 1 || !(parsed.events[0].keys == std::vector<std::string>{key}))
+    return ::testing::AssertionFailure() << "read back otherwise from " << text;
+  return ::testing::AssertionSuccess();
+}
+
+// Every character that the key table can hand the game, from any key with any of Ctrl, Alt and
+// the system key held, and from any text a key can type, has a script line that gives it back;
+// so a record never has to leave a key out.
+TEST(ScriptWriterTest, EveryKeyTheKeyTableHandsOverIsWrittenAndReadBack) {
+  std::set<std::string> handed;
+  for (int place = 0; place <= static_cast<int>(KeyPlace::kPrintScreen); ++place)
+    for (int held = 0; held < 8; ++held) {
+      KeyPress press;
+      press.place = static_cast<KeyPlace>(place);
+      press.ctrl = (held & 1) != 0;
+      press.alt = (held & 2) != 0;
+      press.meta = (held & 4) != 0;
+      KeyTable table;
+      for (const std::string& key : table.Press(press).characters) handed.insert(key);
+    }
+  // Ctrl+Z and Ctrl+Y are among them, as the control characters 26 and 25.
+  EXPECT_EQ(handed.count("\x1a"), 1u);
+  EXPECT_EQ(handed.count("\x19"), 1u);
+  // Text, one character at a time, as the window's text events and the page's keys give it.
+  for (char32_t code = 0; code <= 0x10FFFF; ++code) {
+    if (code >= 0xD800 && code <= 0xDFFF) continue;
+    std::string text;
+    AppendUtf8(code, text);
+    KeyTable table;
+    for (const std::string& key : table.Typed(text).characters) handed.insert(key);
+  }
+  EXPECT_GT(handed.size(), 7000u);  // the whole of Shift-JIS, near enough
+  for (const std::string& key : handed) EXPECT_TRUE(WrittenAndReadBack(key)) << Escaped(key);
+}
+
+// Keys in a row go on as few lines as the format allows, named keys on one key line, and the
+// record of a roll taken back and made again reads back key for key.
+TEST(ScriptWriterTest, RunsOfKeysShareALineAndReadBackInOrder) {
+  const std::vector<std::string> keys = {"6", "2", " ", "3", "\x1a", "\x19", "u", "\r", "\x1a"};
+  ScriptWriter writer;
+  for (const std::string& key : keys) EXPECT_TRUE(writer.Key(key)) << Escaped(key);
+  const std::string text = writer.Take();
+  EXPECT_EQ(text, "type 62\nkey Space\ntype 3\nkey Ctrl+Z Ctrl+Y\ntype u\nkey Return Ctrl+Z\n");
+  const ParsedScript parsed = ParseScript(text);
+  ASSERT_FALSE(parsed.error);
+  std::vector<std::string> back;
+  for (const ScriptEvent& event : parsed.events)
+    for (const std::string& key : event.keys) back.push_back(key);
+  EXPECT_EQ(back, keys);
+  // A control character that no key gives has no line; the record says so in a comment.
+  ScriptWriter other;
+  EXPECT_FALSE(other.Key("\x01"));
+  EXPECT_EQ(other.Take(), "# a key that no script line can type was handed over here\n");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -151,6 +152,32 @@ TEST_F(WindowEndingTest, SighupEndsTheGameAtOnce) {
   const std::optional<int> status = game.Wait(kPrompt);
   ASSERT_TRUE(status) << "still running after SIGHUP";
   EXPECT_EQ(*status, 0) << game.Errors();
+}
+
+// The last screen's text and the run's summary to a full disk: the game ends as ever, then one
+// line says that its output was lost, and the status is 1 rather than 0. (A reader that has gone
+// away is no failure: EndsNormallyOnStopWithoutItsStandardStreams.)
+TEST_F(WindowEndingTest, FinalTextThatCannotBeWrittenEndsWithStatusOne) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const fs::path dir = FreshDir("full_disk");
+  // STOP and a key from a replay: the game ends by itself, with no key from the test.
+  std::ofstream(dir / "replay.txt") << "stop\nkey Space\n";
+  const std::string to_full_disk = "exec \"$0\" \"$@\" >/dev/full";
+  const std::vector<std::string> argv = {"sh",      "-c", to_full_disk, MORBANE_BINARY,
+                                         "--scale", "1",  "--replay",   "replay.txt"};
+  for (int attempt = 0;; ++attempt) {
+    child::Process game(argv, desktop_->Env(Env(dir)), dir);
+    const std::optional<int> status = game.Wait(child::kPatience);
+    ASSERT_TRUE(status) << "it hangs";
+    const std::string errors = game.Errors();
+    // A loaded X server turns a new client away now and then (see Game::Window).
+    if (attempt < 3 && *status == 1 &&
+        errors.find("cannot open the window on display") != std::string::npos)
+      continue;
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(errors, "morbane: cannot write standard output\n");
+    break;
+  }
 }
 
 // A user-dirs.dirs that is a FIFO nobody writes to, or a link to an endless device, is not

@@ -474,13 +474,15 @@ TEST(WindowScalingTest, WindowShowsTheStoneAndF12SavesTheScreen) {
   ASSERT_GE(icon.size(), 2u) << "no icon on the window";
   const int size = static_cast<int>(icon[0]);
   EXPECT_EQ(icon[1], icon[0]);
-  const std::vector<Rgb> stone = IconPixels(size);
+  const std::vector<Argb> stone = IconPixels(size);
   ASSERT_FALSE(stone.empty()) << "an icon of " << size << " pixels";
   ASSERT_EQ(icon.size(), 2 + stone.size());
+  // Its transparency too: the ground around the stone stays the desktop's.
   int differ = 0;
   for (std::size_t i = 0; i < stone.size(); ++i)
-    if (icon[2 + i] != (0xFF000000u | stone[i])) ++differ;
+    if (icon[2 + i] != stone[i]) ++differ;
   EXPECT_EQ(differ, 0);
+  EXPECT_EQ(icon[2], 0u) << "the corner is not transparent";
 
   // At the first question, with "4" typed.
   const e2e::GameRun headless =

@@ -21,6 +21,11 @@ bool IsControlCharacter(char32_t code) {
   return code < 0x20 || (code >= 0x7F && code <= 0x9F);
 }
 
+bool IsBidiControl(char32_t code) {
+  return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) ||
+         code == 0x200E || code == 0x200F || code == 0x061C;
+}
+
 std::string Escaped(std::string_view text, std::size_t longest) {
   std::string out;
   const bool cut = text.size() > longest;
@@ -41,7 +46,7 @@ std::string Escaped(std::string_view text, std::size_t longest) {
       out += "\\n";
     } else if (c.code == '\r') {
       out += "\\r";
-    } else if (IsControlCharacter(c.code)) {
+    } else if (IsControlCharacter(c.code) || IsBidiControl(c.code)) {
       out += Code(c.code < 0x80 ? "\\x%02X" : "\\u%04X", static_cast<unsigned>(c.code));
     } else {
       out.append(text.substr(at, c.length));

@@ -3,6 +3,7 @@
 // build compiles one of the two.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -33,6 +34,27 @@ std::string PathInFolder(const std::string& folder, const std::string& name);
 // Opens the file `path` as std::fopen does (`mode` "rb", "w", ...); nullptr when it cannot,
 // with errno telling why.
 std::FILE* OpenFile(const std::string& path, const char* mode);
+
+// The folder the program keeps what it remembers between runs in (the records and the
+// settings): $XDG_STATE_HOME/morbane, else ~/.local/state/morbane (a relative XDG_STATE_HOME or
+// HOME counts as none); on Windows %LOCALAPPDATA%\MORBANE. Not made here; "" when the system
+// names no such folder.
+std::string StateFolder();
+
+// A lock that programs sharing a folder take around their reads and writes of it, held on a file
+// of its own, which is made when it is not there and left there afterwards (removed, it would let
+// two holders lock two different files). Two threads of one program exclude each other too, each
+// with its own holder.
+using FileLockHolder = std::intptr_t;
+inline constexpr FileLockHolder kNoFileLock = -1;
+
+// Takes the lock on the file `path` without waiting: its holder, or kNoFileLock with `busy` true
+// when another holder has it, or with `busy` false and the system's reason in `reason` when it
+// cannot be had at all (the file cannot be made, or its file system has no locks).
+FileLockHolder TryLockFile(const std::string& path, bool* busy, std::string* reason);
+
+// Lets go of a lock that TryLockFile took; nothing happens for kNoFileLock.
+void UnlockFile(FileLockHolder holder);
 
 // Calls `stop` (from another thread) when the console the program was started from asks it to
 // stop with Ctrl+C or Ctrl+Break. Where the window already sees those as a quit request (SDL

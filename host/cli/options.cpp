@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "host/base/escape.h"
 #include "host/driver/keys.h"
@@ -36,17 +38,121 @@ int ParseScale(std::string_view text) {
   return value <= kLargestScale ? value : 0;
 }
 
-// Reads the CODE of "--language CODE" at args[*i], moving *i past it; the refusal's reason
-// when there is none, when it names no language or when the option was given before.
-std::string ReadLanguage(const std::vector<std::string>& args, std::size_t* i, bool* given,
-                         Language* language) {
-  if (*given) return "--language is given twice";
-  *given = true;
-  if (*i + 1 == args.size()) return "--language needs ja or en";
-  const std::optional<Language> named = LanguageFromCode(args[++*i]);
-  if (!named) return "--language takes ja or en, not '" + Escaped(args[*i]) + "'";
+// One argument of a command line, read the GNU way.
+struct Argument {
+  std::string text;     // the argument as given
+  bool option = false;  // it starts with '-' (and is more than "-") and comes before any "--"
+  std::string name;     // an option's long name: "--scale" of "--scale=2", "--help" of "-h"
+  std::optional<std::string> attached;  // what follows the '=' of "--name=value"
+};
+
+// Walks a command line: "--name=value" gives an option its value as "--name value" does, "-h"
+// and "-V" stand for --help and --version, and "--" ends the options, so that every argument
+// after it is an operand (a script named "-x.txt", say).
+class CommandLine {
+ public:
+  explicit CommandLine(const std::vector<std::string>& args) : args_(args) {}
+
+  // The next argument, or none at the end; "--" is passed over once it has ended the options.
+  std::optional<Argument> Next() {
+    while (next_ < args_.size()) {
+      Argument arg;
+      arg.text = args_[next_++];
+      if (!options_ended_ && arg.text == "--") {
+        options_ended_ = true;
+        continue;
+      }
+      if (options_ended_ || arg.text.size() < 2 || arg.text[0] != '-') return arg;
+      arg.option = true;
+      const std::size_t equals =
+          arg.text.rfind("--", 0) == 0 ? arg.text.find('=') : std::string::npos;
+      arg.name = arg.text.substr(0, equals);
+      if (equals != std::string::npos) arg.attached = arg.text.substr(equals + 1);
+      if (arg.name == "-h") arg.name = "--help";
+      if (arg.name == "-V") arg.name = "--version";
+      return arg;
+    }
+    return std::nullopt;
+  }
+
+  // The value of `option`, the option just read: the one after its '=', else the next argument
+  // whatever it holds (as getopt takes it, so that "--record --x" records into "--x"); none when
+  // the command line ends first.
+  std::optional<std::string> Value(const Argument& option) {
+    if (option.attached) return option.attached;
+    if (next_ == args_.size()) return std::nullopt;
+    return args_[next_++];
+  }
+
+ private:
+  const std::vector<std::string>& args_;
+  std::size_t next_ = 0;
+  bool options_ended_ = false;
+};
+
+// Why `option` is refused: an option that takes no value given one with '='; "" when it is not.
+std::string ValueNotTaken(const Argument& option) {
+  return option.attached ? option.name + " takes no value" : "";
+}
+
+// Reads the CODE of "--language CODE" into *language; the refusal's reason when there is none
+// or when it names no language.
+std::string ReadLanguage(const std::optional<std::string>& code, Language* language) {
+  if (!code) return "--language needs ja or en";
+  const std::optional<Language> named = LanguageFromCode(*code);
+  if (!named) return "--language takes ja or en, not '" + Escaped(*code) + "'";
   *language = *named;
   return "";
+}
+
+// The headless driver's options, read from `line` on; `script` is the one that
+// "--headless=SCRIPT" gave, if any. A repeated option takes its last value.
+ParsedOptions ReadHeadless(CommandLine& line, std::optional<std::string> script) {
+  ParsedOptions parsed;
+  parsed.options.mode = Options::Mode::kHeadless;
+  HeadlessOptions& headless = parsed.options.headless;
+  bool have_script = script.has_value();
+  if (script) headless.script = std::move(*script);
+  const std::string usage = std::string("; ") + kHeadlessUsage;
+  while (const std::optional<Argument> arg = line.Next()) {
+    if (!arg->option) {
+      if (have_script) return Refuse("more than one script (" + Escaped(arg->text) + ")" + usage);
+      headless.script = arg->text;
+      have_script = true;
+      continue;
+    }
+    const std::string& name = arg->name;
+    if (name == "--help" || name == "--version" || name == "--clear-view") {
+      if (const std::string why = ValueNotTaken(*arg); !why.empty()) return Refuse(why + usage);
+    }
+    if (name == "--help" || name == "--version") {
+      parsed.options.mode = name == "--help" ? Options::Mode::kHelp : Options::Mode::kVersion;
+      return parsed;
+    }
+    if (name == "--screenshot" || name == "--text") {
+      const std::optional<std::string> file = line.Value(*arg);
+      if (!file || file->empty()) return Refuse(name + " needs a file name");
+      (name == "--screenshot" ? headless.screenshot : headless.text) = *file;
+    } else if (name == "--language") {
+      const std::string why = ReadLanguage(line.Value(*arg), &parsed.options.language);
+      if (!why.empty()) return Refuse(why + usage);
+    } else if (name == "--stage") {
+      const std::optional<std::string> stage = line.Value(*arg);
+      if (!stage) return Refuse("--stage needs a stage, such as 983-6-3");
+      std::string why;
+      headless.stage = ParseStagePreset(*stage, &why);
+      if (!headless.stage) return Refuse(why);
+    } else if (name == "--clear-view") {
+      headless.clear_view = true;
+    } else {
+      return Refuse("unknown option " + Escaped(arg->text) + usage);
+    }
+  }
+  if (!have_script) return Refuse("no script given" + usage);
+  // One stream cannot hold both: the text would run into the picture.
+  if (headless.screenshot == "-" && headless.text == "-")
+    return Refuse("--screenshot - and --text - cannot both write to standard output");
+  return parsed;
 }
 
 }  // namespace
@@ -59,7 +165,7 @@ void PrintUsage(std::FILE* out) {
   std::fputs(
       "usage: morbane [--scale N] [--fullscreen]\n"
       "               [--integer] [--stage N-S-D] [--record FILE | --replay FILE]\n"
-      "               [--clear-view]\n"
+      "               [--clear-view] [--status-line | --no-status-line] [--no-records]\n"
       "                               play in a window; N is the whole scale of the screen\n"
       "                               it opens at (1 to 16, 640 x 400 pixels each); the\n"
       "                               screen fills the window, kept sharp, or with --integer\n"
@@ -70,7 +176,10 @@ void PrintUsage(std::FILE* out) {
       "                               it); --record writes the run to a new FILE as a key\n"
       "                               script, --replay plays one first; --clear-view\n"
       "                               starts in the clear view (large lamps, the picked\n"
-      "                               stone marked, strong text), which F3 switches\n"
+      "                               stone marked, strong text), which F3 switches;\n"
+      "                               --no-status-line starts without the status line\n"
+      "                               under the screen, which F4 switches; --no-records\n"
+      "                               keeps nothing of the stages played\n"
       "       morbane --headless SCRIPT [--screenshot OUT.png] [--text OUT.txt] [--stage N-S-D]\n"
       "                         [--clear-view]\n"
       "                               play a key script without a window (SCRIPT may be -);\n"
@@ -101,88 +210,66 @@ void PrintVersion(std::FILE* out) {
 }
 
 ParsedOptions ParseHeadlessOptions(const std::vector<std::string>& args) {
-  ParsedOptions parsed;
-  parsed.options.mode = Options::Mode::kHeadless;
-  HeadlessOptions& headless = parsed.options.headless;
-  bool have_script = false;
-  bool have_language = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--screenshot" || arg == "--text") {
-      if (i + 1 == args.size()) return Refuse(arg + " needs a file name");
-      (arg == "--screenshot" ? headless.screenshot : headless.text) = args[++i];
-    } else if (arg == "--language") {
-      const std::string why = ReadLanguage(args, &i, &have_language, &parsed.options.language);
-      if (!why.empty()) return Refuse(why + "; " + kHeadlessUsage);
-    } else if (arg == "--stage") {
-      if (headless.stage) return Refuse("--stage is given twice");
-      if (i + 1 == args.size()) return Refuse("--stage needs a stage, such as 983-6-3");
-      std::string why;
-      headless.stage = ParseStagePreset(args[++i], &why);
-      if (!headless.stage) return Refuse(why);
-    } else if (arg == "--clear-view") {
-      if (headless.clear_view) return Refuse("--clear-view is given twice");
-      headless.clear_view = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return Refuse("unknown option " + Escaped(arg) + "; " + kHeadlessUsage);
-    } else if (have_script) {
-      return Refuse("more than one script (" + Escaped(arg) + "); " + kHeadlessUsage);
-    } else {
-      headless.script = arg;
-      have_script = true;
-    }
-  }
-  if (!have_script) return Refuse(std::string("no script given; ") + kHeadlessUsage);
-  return parsed;
+  CommandLine line(args);
+  return ReadHeadless(line, std::nullopt);
 }
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
-  if (!args.empty() && args[0] == "--headless")
-    return ParseHeadlessOptions(std::vector<std::string>(args.begin() + 1, args.end()));
+  CommandLine line(args);
+  if (!args.empty() && (args[0] == "--headless" || args[0].rfind("--headless=", 0) == 0))
+    return ReadHeadless(line, line.Next()->attached);
   ParsedOptions parsed;
   WindowOptions& window = parsed.options.window;
-  bool have_language = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "--version") {
-      parsed.options.mode = arg == "--help" ? Options::Mode::kHelp : Options::Mode::kVersion;
+  const auto refuse = [](const std::string& why) { return Refuse(why + " (try --help)"); };
+  // A repeated option takes its last value, so that a wrapper's options can be overridden.
+  while (const std::optional<Argument> arg = line.Next()) {
+    if (!arg->option) return refuse("unexpected argument '" + Escaped(arg->text) + "'");
+    const std::string& name = arg->name;
+    if (name == "--help" || name == "--version" || name == "--fullscreen" || name == "--integer" ||
+        name == "--clear-view" || name == "--status-line" || name == "--no-status-line" ||
+        name == "--no-records") {
+      if (const std::string why = ValueNotTaken(*arg); !why.empty()) return refuse(why);
+    }
+    if (name == "--help" || name == "--version") {
+      parsed.options.mode = name == "--help" ? Options::Mode::kHelp : Options::Mode::kVersion;
       return parsed;
     }
-    const auto refuse = [](const std::string& why) { return Refuse(why + " (try --help)"); };
-    if (arg == "--scale") {
-      if (window.scale != 0) return refuse("--scale is given twice");
-      if (i + 1 == args.size()) return refuse("--scale needs a number");
-      window.scale = ParseScale(args[++i]);
+    if (name == "--scale") {
+      const std::optional<std::string> scale = line.Value(*arg);
+      if (!scale) return refuse("--scale needs a number");
+      window.scale = ParseScale(*scale);
       if (window.scale == 0)
         return refuse("--scale takes a whole number from 1 to " + std::to_string(kLargestScale) +
-                      ", not '" + Escaped(args[i]) + "'");
-    } else if (arg == "--fullscreen") {
-      if (window.fullscreen) return refuse("--fullscreen is given twice");
+                      ", not '" + Escaped(*scale) + "'");
+    } else if (name == "--fullscreen") {
       window.fullscreen = true;
-    } else if (arg == "--language") {
-      const std::string why = ReadLanguage(args, &i, &have_language, &parsed.options.language);
+    } else if (name == "--language") {
+      const std::string why = ReadLanguage(line.Value(*arg), &parsed.options.language);
       if (!why.empty()) return refuse(why);
-    } else if (arg == "--integer") {
-      if (window.integer) return refuse("--integer is given twice");
+      parsed.options.language_given = true;
+    } else if (name == "--integer") {
       window.integer = true;
-    } else if (arg == "--stage") {
-      if (window.stage) return refuse("--stage is given twice");
-      if (i + 1 == args.size()) return refuse("--stage needs a stage, such as 983-6-3");
+    } else if (name == "--stage") {
+      const std::optional<std::string> stage = line.Value(*arg);
+      if (!stage) return refuse("--stage needs a stage, such as 983-6-3");
       std::string why;
-      window.stage = ParseStagePreset(args[++i], &why);
+      window.stage = ParseStagePreset(*stage, &why);
       if (!window.stage) return Refuse(why);
-    } else if (arg == "--record" || arg == "--replay") {
-      std::string& file = arg == "--record" ? window.record : window.replay;
-      if (!file.empty()) return refuse(arg + " is given twice");
-      if (i + 1 == args.size() || args[i + 1].empty()) return refuse(arg + " needs a file name");
-      file = args[++i];
-    } else if (arg == "--clear-view") {
-      if (window.clear_view) return refuse("--clear-view is given twice");
+    } else if (name == "--record" || name == "--replay") {
+      const std::optional<std::string> file = line.Value(*arg);
+      if (!file || file->empty()) return refuse(name + " needs a file name");
+      (name == "--record" ? window.record : window.replay) = *file;
+    } else if (name == "--clear-view") {
       window.clear_view = true;
-    } else if (arg == "--headless") {
+    } else if (name == "--status-line" || name == "--no-status-line") {
+      window.status_line = name == "--status-line";
+      window.status_line_given = true;
+    } else if (name == "--no-records") {
+      window.records = false;
+    } else if (name == "--headless") {
       return refuse("--headless must come first");
     } else {
-      return refuse("unknown option '" + Escaped(arg) + "'");
+      return refuse("unknown option '" + Escaped(arg->text) + "'");
     }
   }
   if (!window.record.empty() && !window.replay.empty())

@@ -20,13 +20,16 @@ struct WindowOptions {
   std::string record;                // --record: the first run is written to this new file
   std::string replay;                // --replay: the first run plays this script first
   bool clear_view = false;           // --clear-view: the clear view is on from the start (F3)
+  bool status_line = true;           // the status line under the picture (F4, --no-status-line)
+  bool status_line_given = false;    // --status-line or --no-status-line was given
+  bool records = true;               // --no-records: nothing is kept of the stages played
 };
 
 // What the headless driver runs and where it writes the final screen.
 struct HeadlessOptions {
   std::string script;                // the key script; "-" is standard input
-  std::string screenshot;            // the final screen as PNG, when not empty
-  std::string text;                  // the final text layer, when not empty
+  std::string screenshot;            // the final screen as PNG, when not empty; "-": stdout
+  std::string text;                  // the final text layer, when not empty; "-": stdout
   std::optional<StagePreset> stage;  // --stage: the run starts in play on this stage
   bool clear_view = false;           // --clear-view: the pictures show the clear view
 };
@@ -37,6 +40,7 @@ struct Options {
   WindowOptions window;
   HeadlessOptions headless;
   Language language = Language::kJapanese;  // the game's texts; --language, in either mode
+  bool language_given = false;              // --language was given (else the window's is kept)
 };
 
 // The outcome of reading a command line: the options, or the one line saying why not (without
@@ -46,8 +50,11 @@ struct ParsedOptions {
   std::string error;
 };
 
-// Reads `args`, the arguments after the program's name. --help and --version win over whatever
-// follows them; --headless must come first, and the driver's own options follow its script.
+// Reads `args`, the arguments after the program's name, the GNU way: an option's value follows
+// it ("--scale 2") or its '=' ("--scale=2"); "-h" and "-V" are --help and --version; "--" ends
+// the options; an option given again takes its last value. --help and --version win over
+// whatever follows them; --headless (or --headless=SCRIPT) must come first, and the driver's
+// own options follow it, before or after its script.
 ParsedOptions ParseOptions(const std::vector<std::string>& args);
 // The headless driver's part alone: `args` are the arguments after --headless.
 ParsedOptions ParseHeadlessOptions(const std::vector<std::string>& args);

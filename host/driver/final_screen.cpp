@@ -1,6 +1,10 @@
 // The real-time driver's final screen: how long it stays, the farewell's keys, and the title.
 #include <algorithm>
+#include <cmath>
 
+#include "flow/texts.h"
+#include "host/base/run_summary.h"
+#include "host/comforts/status_line.h"
 #include "host/comforts/title.h"
 #include "host/driver/real_time.h"
 
@@ -17,6 +21,13 @@ constexpr const char* kFarewellTitle = "MORBANE - F2: a new run; ESC or close: q
 constexpr const char* kFarewellNextTitle =
     "MORBANE - F2: a new run; N: the next stage; ESC or close: quit";
 
+// The seconds of the day of a time "hh:mm:ss"; -1 for anything else.
+int ClockSeconds(const std::string& clock) {
+  int h = 0, m = 0, s = 0;
+  if (std::sscanf(clock.c_str(), "%2d:%2d:%2d", &h, &m, &s) != 3) return -1;
+  return h * 3600 + m * 60 + s;
+}
+
 }  // namespace
 
 void RealTimeDriver::ShowTitle(bool farewell) {
@@ -26,18 +37,51 @@ void RealTimeDriver::ShowTitle(bool farewell) {
   const TitleFacts facts{
       farewell,           offers_next_stage_, report_.started, report_.stage_number,
       report_.board_size, report_.difficulty, report_.rolls,   par};
+  // The status line's time goes on with the screen's clock line: it is looked at again when the
+  // screen has changed.
+  const std::uint64_t revision = screen_->Revision();
+  if (title_facts_ == facts && status_revision_ == revision) return;
+  status_revision_ = revision;
+  ShowStatus(farewell, par);
   if (title_facts_ == facts) return;
   title_facts_ = facts;
   const char* farewell_title = offers_next_stage_ ? kFarewellNextTitle : kFarewellTitle;
   const std::optional<std::string> status = PlayStatus(report_, par);
-  if (status != shown_status_) {
-    shown_status_ = status;
-    platform_.SetPlayStatus(status.value_or(""));
-  }
   std::string title = farewell ? farewell_title : status ? "MORBANE - " + *status : kTitle;
   if (title == shown_title_) return;
   shown_title_ = title;
   platform_.SetTitle(title);
+}
+
+void RealTimeDriver::ShowStatus(bool farewell, const std::optional<ParOfStage>& par) {
+  StatusFacts facts;
+  facts.started = report_.started && report_.board_size > 0;
+  if (facts.started) {
+    facts.stage = StageLabelOf(report_.stage_number, report_.board_size, report_.difficulty);
+    facts.rolls = report_.rolls;
+    facts.hints = report_.hints;
+    facts.par = par;
+    facts.ending = report_.ending;
+    facts.farewell = farewell;
+    facts.next_stage = farewell && offers_next_stage_;
+    facts.language = GameLanguage();
+    if (best_of_ && report_.ending != PlayEnding::kNone) facts.best = best_of_(report_);
+    // The time since START, until the stage ends.
+    const auto elapsed = [this] {
+      const int start = ClockSeconds(report_.start_clock);
+      return start < 0 ? 0L : (std::lround(GameClock()) - start + 86400) % 86400;
+    };
+    if (report_.ending == PlayEnding::kNone) {
+      status_end_.reset();
+      facts.seconds = elapsed();
+    } else {
+      if (!status_end_) status_end_ = elapsed();
+      facts.seconds = *status_end_;
+    }
+  }
+  if (shown_status_facts_ == facts) return;
+  shown_status_facts_ = facts;
+  platform_.SetStatusLine(StatusParts(facts));
 }
 
 FinalChoice RealTimeDriver::HoldFinalScreen(bool farewell, bool offers_next_stage) {
@@ -88,6 +132,10 @@ std::optional<FinalChoice> RealTimeDriver::FinalScreenEvent(const PlatformEvent&
       // The window's own actions still work on the final screen; F2 starts a new run, and on a
       // farewell that offers it, N plays on: the next stage.
       if (meaning.host == HostAction::kNewRun) return FinalChoice::kNewRun;
+      if (meaning.host == HostAction::kLanguage) {
+        SwitchLanguage();
+        return FinalChoice::kNewRun;
+      }
       if (offers_next_stage_ && meaning.on_farewell == HostAction::kNextStage)
         return FinalChoice::kNextStage;
       if (meaning.host != HostAction::kNone) {

@@ -24,6 +24,8 @@ enum class HostAction {
   kNextStage,   // on the farewell: the next stage of the same size and difficulty
   kClearView,   // the clear view on and off (host/comforts/clear_view.h)
   kKeyPanel,    // the panel of the comfort keys over the picture, which any key closes
+  kStatusLine,  // the status line beside the picture on and off (the platform's own)
+  kLanguage,    // a new run in the other language (English or Japanese)
 };
 
 // Where an action works.
@@ -49,7 +51,7 @@ struct HostActionEntry {
   bool farewell_only = false;  // the key means this on the farewell alone (and types elsewhere)
 };
 
-inline constexpr std::array<HostActionEntry, 6> kHostActions = {{
+inline constexpr std::array<HostActionEntry, 8> kHostActions = {{
     {HostAction::kFullScreen,
      {{{KeyPlace::kF11, false, "F11"}, {KeyPlace::kReturn, true, "Alt+Return|Alt+Enter"}}},
      "full screen and back",
@@ -61,7 +63,8 @@ inline constexpr std::array<HostActionEntry, 6> kHostActions = {{
     {HostAction::kNewRun,
      {{{KeyPlace::kF2, false, "F2"}, {}}},
      "a new run from the introduction",
-     "最初から新しく遊ぶ"},
+     "最初から新しく遊ぶ",
+     kInWindow | kInPage},
     {HostAction::kClearView,
      {{{KeyPlace::kF3, false, "F3"}, {}}},
      "the clear view on and off: large lamps, strong text",
@@ -71,12 +74,21 @@ inline constexpr std::array<HostActionEntry, 6> kHostActions = {{
      {{{KeyPlace::kN, false, "N"}, {}}},
      "on the farewell: the next stage",
      "終わりの画面で次の面へ",
-     kInWindow,
+     kInWindow | kInPage,
      true},
     {HostAction::kKeyPanel,
      {{{KeyPlace::kF1, false, "F1"}, {}}},
      "a panel of the comfort keys",
-     "便利なキーの一覧"},
+     "便利なキーの一覧",
+     kInWindow | kInPage},
+    {HostAction::kStatusLine,
+     {{{KeyPlace::kF4, false, "F4"}, {}}},
+     "the status line under the screen on and off",
+     "画面の下の状態の行の入り切り"},
+    {HostAction::kLanguage,
+     {{{KeyPlace::kF9, false, "F9"}, {}}},
+     "a new run in the other language (English, Japanese)",
+     "もう一つの言葉で新しく遊ぶ（英語、日本語）"},
 }};
 
 // The entry of `action`.

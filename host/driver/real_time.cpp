@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "flow/texts.h"
 #include "host/base/run.h"
 
 namespace morbane {
@@ -58,6 +59,9 @@ void RealTimeDriver::StartRun(RunSource* source, bool flush_keys) {
   clock_offset_ = 0;
   solver_.Forget();
   report_ = PlayReport{};
+  status_end_.reset();
+  shown_status_facts_.reset();
+  status_revision_ = ~std::uint64_t{0};
   if (flush_keys) {
     // Keys typed before the run began do not reach it.
     events_.clear();
@@ -363,6 +367,11 @@ RealTimeDriver::Request RealTimeDriver::Take(const PlatformEvent& event, InputSi
   return Request::kDelivered;
 }
 
+void RealTimeDriver::SwitchLanguage() {
+  // The next run speaks the other language; this one ends as F2 ends it.
+  SetLanguage(GameLanguage() == Language::kJapanese ? Language::kEnglish : Language::kJapanese);
+}
+
 void RealTimeDriver::TakeAction(HostAction action, std::function<void()> act) {
   for (auto& [taken, its_act] : taken_) {
     if (taken != action) continue;
@@ -385,6 +394,9 @@ RealTimeDriver::Request RealTimeDriver::Carry(HostAction action) {
   switch (action) {
     case HostAction::kNewRun:
       return Request::kNewRun;
+    case HostAction::kLanguage:
+      SwitchLanguage();
+      return Request::kNewRun;
     case HostAction::kSaveScreen:
       SaveScreen();
       break;
@@ -396,6 +408,7 @@ RealTimeDriver::Request RealTimeDriver::Carry(HostAction action) {
       break;
     case HostAction::kFullScreen:
     case HostAction::kClearView:
+    case HostAction::kStatusLine:
       platform_.CarryOut(action);
       show_whole_ = true;
       break;

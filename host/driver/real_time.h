@@ -24,6 +24,8 @@
 #include "console/play_report.h"
 #include "console/screen_model.h"
 #include "host/base/run_parts.h"
+#include "host/comforts/key_panel.h"
+#include "host/comforts/status_line.h"
 #include "host/driver/keys.h"
 #include "host/driver/pacer.h"
 #include "host/driver/present.h"
@@ -73,9 +75,9 @@ class RealTimePlatform {
   virtual bool NeedsShowing() { return false; }
   virtual void Bell() = 0;
   virtual void SetTitle(const std::string& /*title*/) {}
-  // The stage, the rolls and the par while a stage is played and after ("" before), for a
-  // platform that shows them beside the picture.
-  virtual void SetPlayStatus(const std::string& /*status*/) {}
+  // The status line (host/comforts/status_line.h), for a platform that shows it beside the
+  // picture: its parts, none before play.
+  virtual void SetStatusLine(const std::vector<std::string>& /*parts*/) {}
   // Saves `picture` (640 x 400, as shown) where the platform keeps pictures of the screen: the
   // file's name, or nothing when it was not saved (or the platform keeps none).
   virtual std::optional<std::string> SavePicture(const std::vector<Rgb>& /*picture*/) {
@@ -146,6 +148,14 @@ class RealTimeDriver final : public Backend {
   const std::vector<Rgb>& ShownPicture() const;
   // Whether the panel of the comfort keys (F1) lies over the picture.
   bool KeyPanelShown() const { return key_panel_; }
+  // `best_of` tells the player's fewest rolls on the stage of a report (the records), for the
+  // status line once the stage has ended.
+  void SetBestOf(std::function<std::optional<int>(const PlayReport&)> best_of) {
+    best_of_ = std::move(best_of);
+  }
+  // `note` gives a last line of the panel of the comfort keys (F1), where it says anything: the
+  // records' totals and the days in a row.
+  void SetPanelNote(std::function<KeyPanelLine()> note) { panel_note_ = std::move(note); }
   // The game's time of day (the observers do not see this reading).
   double GameClock();
   // The time of day that ends a run's summary: the game's, or while a source plays, the time
@@ -166,6 +176,7 @@ class RealTimeDriver final : public Backend {
   bool Drain(InputSink& sink, double timeout_ms);
   Request Take(const PlatformEvent& event, InputSink& sink);
   Request Carry(HostAction action);
+  void SwitchLanguage();
   void Act(Request request);
   FinalChoice WaitOnFinalScreen(bool farewell);
   std::optional<FinalChoice> FinalScreenEvent(const PlatformEvent& event);
@@ -187,6 +198,7 @@ class RealTimeDriver final : public Backend {
   void Present();
   bool Dirty() const;
   void ShowTitle(bool farewell);
+  void ShowStatus(bool farewell, const std::optional<ParOfStage>& par);
   bool SolveWhileIdle(InputSink& sink, double until_ms);
 
   ScreenModel* screen_;
@@ -200,7 +212,12 @@ class RealTimeDriver final : public Backend {
   std::function<void(std::vector<Rgb>&)> overlay_;
   std::vector<std::pair<HostAction, std::function<void()>>> taken_;  // actions of comforts
   std::string shown_title_;
-  std::optional<std::string> shown_status_;
+  std::uint64_t status_revision_ = ~std::uint64_t{0};
+  std::optional<long> status_end_;  // the seconds from START to the stage's end, once it ended
+  std::optional<StatusFacts> shown_status_facts_;
+  std::function<std::optional<int>(const PlayReport&)> best_of_;
+  std::function<KeyPanelLine()> panel_note_;
+  std::vector<KeyPanelLine> PanelLines() const;
   // What the title shown tells: the farewell's or play's, the stage, the rolls and the par.
   struct TitleFacts {
     bool farewell = false;

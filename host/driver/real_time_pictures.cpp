@@ -77,7 +77,7 @@ void RealTimeDriver::Present() {
     // The overlay and the panel may cover any part: the picture is sent whole.
     shown_ = pixels_;
     if (overlay_) overlay_(shown_);
-    if (key_panel_) DrawKeyPanel(KeyPanelLines(), shown_);
+    if (key_panel_) DrawKeyPanel(PanelLines(), shown_);
     platform_.Show(shown_, {kWholeScreen}, again);
   } else {
     platform_.Show(pixels_, changed_, again);
@@ -104,6 +104,13 @@ void RealTimeDriver::SaveScreen() {
 }
 
 // ---- The panel of the comfort keys ----------------------------------------------------------
+
+std::vector<KeyPanelLine> RealTimeDriver::PanelLines() const {
+  std::vector<KeyPanelLine> lines = KeyPanelLines();
+  if (panel_note_)
+    if (KeyPanelLine note = panel_note_(); !note.keys.empty()) lines.push_back(std::move(note));
+  return lines;
+}
 
 bool RealTimeDriver::KeyPanelTakes(const PlatformEvent& event) {
   // Any key but those of a picture of the screen closes the panel of the comfort keys and does

@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "flow/run_record.h"
 #include "flow/next_stage.h"
-#include "host/script/quick_start.h"
-#include "host/base/run_summary.h"
+#include "flow/run_record.h"
 #include "host/base/run.h"
+#include "host/base/run_summary.h"
+#include "host/script/quick_start.h"
 
 namespace morbane {
 
@@ -28,12 +28,12 @@ int RunRealTime(ScreenModel& screen, RealTimeDriver& driver, void (*game)(),
     const int status = RunOnBackend(screen, driver, game);
     const bool new_run = driver.NewRunAsked();
     const RunOutcome outcome = OutcomeOfRun();
+    const std::optional<ParOfStage> par = driver.Solver().FinalPar();
     const std::string summary =
-        SummaryLine(FactsOfRun(outcome, status, new_run, driver.SummaryClock(),
-                               driver.Solver().FinalPar())) +
-        "\n";
+        SummaryLine(FactsOfRun(outcome, status, new_run, driver.SummaryClock(), par)) + "\n";
     std::fwrite(summary.data(), 1, summary.size(), runs.summary);
     std::fflush(runs.summary);
+    if (runs.ended) runs.ended(outcome, par);
     driver.ClearObservers();
     if (new_run) continue;
     if (!runs.hold_final_screen) return status;

@@ -3,11 +3,15 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "console/screen_model.h"
-#include "host/driver/real_time.h"
+#include "flow/run_record.h"
 #include "host/base/run_parts.h"
+#include "host/driver/real_time.h"
+#include "solver/stage_solver.h"
 
 namespace morbane {
 
@@ -18,6 +22,8 @@ struct RealTimeRuns {
   bool hold_final_screen = true;          // the window holds it and may start again; the page
                                           // leaves its last picture as it is
   std::FILE* summary = stdout;            // where each run's summary line goes
+  // Hears of each run that has ended, with the par the solver knows (the records keep it).
+  std::function<void(const RunOutcome& outcome, const std::optional<ParOfStage>& par)> ended;
 };
 
 // Runs `game` on `driver` over `screen` until the program ends, and returns its exit status.

@@ -14,11 +14,11 @@
 #include "console/backend.h"
 #include "console/play_report.h"
 #include "console/screen_model.h"
-#include "solver/stage_solver.h"
-#include "host/comforts/clear_view.h"
 #include "host/cli/options.h"
+#include "host/comforts/clear_view.h"
 #include "host/script/script.h"
 #include "host/script/script_file.h"
+#include "solver/stage_solver.h"
 
 namespace morbane {
 

@@ -1,6 +1,12 @@
 // The recorder: the run's reads, keys, STOP presses and clock readings as a driver's script.
 #include "host/script/recorder.h"
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -43,11 +49,17 @@ std::optional<ScriptFile> ScriptFile::Create(const std::string& path, std::strin
                    : "cannot record into " + Escaped(path) + ": " + why;
     return std::nullopt;
   }
+  // Unbuffered, so that each write goes to the file whole or fails there, and the stream holds
+  // nothing that a later write or the closing could still try to put after the cut line.
+  std::setvbuf(file, nullptr, _IONBF, 0);
   return ScriptFile(file, path);
 }
 
 ScriptFile::ScriptFile(ScriptFile&& other) noexcept
-    : file_(std::exchange(other.file_, nullptr)), path_(std::move(other.path_)), ok_(other.ok_) {}
+    : file_(std::exchange(other.file_, nullptr)),
+      path_(std::move(other.path_)),
+      ok_(other.ok_),
+      lines_bytes_(other.lines_bytes_) {}
 
 ScriptFile& ScriptFile::operator=(ScriptFile&& other) noexcept {
   if (this != &other) {
@@ -55,6 +67,7 @@ ScriptFile& ScriptFile::operator=(ScriptFile&& other) noexcept {
     file_ = std::exchange(other.file_, nullptr);
     path_ = std::move(other.path_);
     ok_ = other.ok_;
+    lines_bytes_ = other.lines_bytes_;
   }
   return *this;
 }
@@ -65,11 +78,41 @@ ScriptFile::~ScriptFile() {
 
 void ScriptFile::Write(std::string_view lines) {
   if (file_ == nullptr || !ok_) return;
-  ok_ =
-      std::fwrite(lines.data(), 1, lines.size(), file_) == lines.size() && std::fflush(file_) == 0;
-  if (!ok_)
-    std::fprintf(stderr, "morbane: cannot write the record %s: %s\n", Escaped(path_).c_str(),
-                 std::strerror(errno));
+  // The lines go where the cut line stands, and the cut line after them.
+  std::string block(lines);
+  block += kRecordCutLine;
+  errno = 0;
+  ok_ = std::fseek(file_, lines_bytes_, SEEK_SET) == 0 &&
+        std::fwrite(block.data(), 1, block.size(), file_) == block.size() &&
+        std::fflush(file_) == 0;
+  if (ok_) {
+    lines_bytes_ += static_cast<long>(lines.size());
+    return;
+  }
+  const int why = errno;
+  // What reached the file of these lines is written over by the cut line, in the room its old
+  // one had, and cut off after it: whole lines, and where they stop.
+  std::clearerr(file_);
+  const bool cut_line = lines_bytes_ > 0 && std::fseek(file_, lines_bytes_, SEEK_SET) == 0 &&
+                        std::fwrite(kRecordCutLine.data(), 1, kRecordCutLine.size(), file_) ==
+                            kRecordCutLine.size() &&
+                        std::fflush(file_) == 0;
+  if (!cut_line || !CutAt(lines_bytes_ + static_cast<long>(kRecordCutLine.size())))
+    CutAt(lines_bytes_);
+  std::fprintf(stderr, "morbane: cannot write the record %s: %s\n", Escaped(path_).c_str(),
+               why != 0 ? std::strerror(why) : "the write failed");
+}
+
+void ScriptFile::Finish() {
+  if (file_ != nullptr && ok_) CutAt(lines_bytes_);
+}
+
+bool ScriptFile::CutAt(long size) {
+#ifdef _WIN32
+  return _chsize_s(_fileno(file_), size) == 0;
+#else
+  return ftruncate(fileno(file_), size) == 0;
+#endif
 }
 
 double SteadyMilliseconds() {
@@ -118,17 +161,21 @@ std::string Recorder::LinesOf(const std::vector<HandedInput>& inputs) {
 void Recorder::FinishRead() {
   Read& read = read_;
   if (read.waiting) return;  // nothing came; it is written when the wait ends with input
-  // The replay's time line runs through this read as it will read it back: its clock line,
-  // its wait, then the time spent up to the next read.
-  for (const std::string& line : read.before)
-    if (line.rfind("clock ", 0) == 0) {
-      const int h = std::stoi(line.substr(6, 2)), m = std::stoi(line.substr(9, 2)),
-                s = std::stoi(line.substr(12, 2));
-      line_.Clock(h * 3600.0 + m * 60 + s);
-    }
-  line_.Spend(static_cast<double>(read.pace));
-  line_.Spend(virtual_ms_ - read.virtual_ms);
   const bool empty = read.started && read.inputs.empty();
+  // A read that handed nothing over has no wait: its end clock line goes with the others.
+  if (empty && !read.end_clock.empty()) read.before.push_back(std::exchange(read.end_clock, {}));
+  // The replay's time line runs through this read as it will read it back: its clock line,
+  // its wait, its end clock line, then the time spent up to the next read.
+  const auto clock = [this](const std::string& line) {
+    const int h = std::stoi(line.substr(6, 2)), m = std::stoi(line.substr(9, 2)),
+              s = std::stoi(line.substr(12, 2));
+    line_.Clock(h * 3600.0 + m * 60 + s);
+  };
+  for (const std::string& line : read.before)
+    if (line.rfind("clock ", 0) == 0) clock(line);
+  line_.Spend(static_cast<double>(read.pace));
+  if (!read.end_clock.empty()) clock(read.end_clock);
+  line_.Spend(virtual_ms_ - read.virtual_ms);
   if (empty && read.before.empty()) {
     ++idle_;
     return;
@@ -141,6 +188,7 @@ void Recorder::FinishRead() {
     return;
   }
   IdleLines(read.pace);
+  if (!read.end_clock.empty()) pending_ += read.end_clock + "\n";
   pending_ += LinesOf(read.inputs);
 }
 
@@ -154,6 +202,10 @@ void Recorder::Flush() {
   if (pending_.empty()) return;
   out_.Write(pending_);
   pending_.clear();
+}
+
+void Recorder::CutIfUnwritten() const {
+  if (!out_.Ok()) throw RunCut{1, ""};
 }
 
 void Recorder::BeginRead(bool wait) {
@@ -172,6 +224,8 @@ void Recorder::BeginRead(bool wait) {
 
 void Recorder::ReadBegins(bool wait) {
   BeginRead(wait);
+  // At a read, where a backend may cut the run: it ends there with status 1.
+  CutIfUnwritten();
   after_empty_read_ = false;
   in_read_ = true;
   // A STOP press that came while time was spent reached the game at once; should the game
@@ -218,6 +272,22 @@ void Recorder::SpendBegins(double ms, bool /*idle*/) {
   spending_for_poll_ = std::exchange(after_empty_read_, false);
 }
 
+std::optional<long> Recorder::AnchorAtRead(long shown) {
+  // The driver's time at the open read, plus the virtual time spent since, shows `shown`.
+  const double since = (virtual_ms_ - read_.virtual_ms) / 1000.0;
+  const double saved_base = clock_base_, saved_set = clock_set_ms_;
+  const long first = static_cast<long>(std::ceil(static_cast<double>(shown) - 0.5 - since));
+  for (const long candidate : {first, first - 1, first + 1}) {
+    const long second = ((candidate % 86400) + 86400) % 86400;
+    clock_base_ = static_cast<double>(second);
+    clock_set_ms_ = read_.virtual_ms;
+    if (ShownSecond(DriverClock()) == shown) return second;
+  }
+  clock_base_ = saved_base;
+  clock_set_ms_ = saved_set;
+  return std::nullopt;
+}
+
 double Recorder::ClockRead(double real) {
   const long shown = ShownSecond(real);
   if (ShownSecond(DriverClock()) == shown) {
@@ -225,26 +295,14 @@ double Recorder::ClockRead(double real) {
     return real;
   }
   if (!anchor_fixed_) {
-    // A clock line at the open read: the driver's time there, plus the virtual time spent
-    // since, shows the same second as this reading.
-    const double since = (virtual_ms_ - read_.virtual_ms) / 1000.0;
-    const double saved_base = clock_base_, saved_set = clock_set_ms_;
-    const long first = static_cast<long>(std::ceil(static_cast<double>(shown) - 0.5 - since));
-    for (const long candidate : {first, first - 1, first + 1}) {
-      const long second = ((candidate % 86400) + 86400) % 86400;
-      clock_base_ = static_cast<double>(second);
-      clock_set_ms_ = read_.virtual_ms;
-      if (ShownSecond(DriverClock()) == shown) {
-        // A clock line already there gives way to this one.
-        std::erase_if(read_.before,
-                      [](const std::string& line) { return line.rfind("clock ", 0) == 0; });
-        read_.before.push_back(ScriptClockLine(second));
-        anchor_fixed_ = true;
-        return real;
-      }
+    if (const std::optional<long> second = AnchorAtRead(shown)) {
+      // A clock line already there gives way to this one.
+      std::erase_if(read_.before,
+                    [](const std::string& line) { return line.rfind("clock ", 0) == 0; });
+      read_.before.push_back(ScriptClockLine(*second));
+      anchor_fixed_ = true;
+      return real;
     }
-    clock_base_ = saved_base;
-    clock_set_ms_ = saved_set;
   }
   // The driver cannot show this second here: the game gets the time the driver will give.
   anchor_fixed_ = true;
@@ -271,11 +329,19 @@ void Recorder::RunEnded(int status) {
     stop_while_spending_ = false;
   }
   read_.waiting = false;
+  // A replay's summary ends at the script's clock: at the last read, where nothing has read the
+  // clock since, a clock line after its wait has the driver show the second the run ends at, as
+  // the summary of this run reads it.
+  const long end = ShownSecond(RealClock());
+  if (read_.started && !anchor_fixed_ && ShownSecond(DriverClock()) != end)
+    if (const std::optional<long> second = AnchorAtRead(end))
+      read_.end_clock = ScriptClockLine(*second);
   FinishRead();
   IdleLines(idle_);
   idle_ = 0;
   pending_ += "# the run ended here, with exit status " + std::to_string(status) + "\n";
   Flush();
+  out_.Finish();
 }
 
 // ---- The recorder around a backend ----------------------------------------------------------

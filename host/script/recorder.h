@@ -27,7 +27,9 @@
 //     up, so that a replay in the window lasts as long as the run.
 //
 // Each read's lines are written, and flushed, when the next read begins, so that a crash or a
-// kill loses at most the last of them.
+// kill loses at most the last of them. A record that cannot be written on (a full disk) ends the
+// run with exit status 1, its file holding whole lines only, the last of them saying where the
+// record was cut.
 #pragma once
 
 #include <cstdint>
@@ -50,10 +52,22 @@ class ScriptOut {
   virtual ~ScriptOut() = default;
   // Writes `lines` (each ended by "\n") and makes them last before returning.
   virtual void Write(std::string_view lines) = 0;
+  // The run has ended: what was written is the whole record.
+  virtual void Finish() {}
+  // Whether every write so far has reached its place.
+  virtual bool Ok() const { return true; }
 };
 
+// The line that ends a record which its run did not end: while the run goes on, and after a
+// crash, a kill or a write that failed, the record is whole lines and then this.
+inline constexpr std::string_view kRecordCutLine =
+    "# the record was cut here: the rest of the run is not in it\n";
+
 // A script file that did not exist before: it is never written over (nor is a file that a
-// link there points to).
+// link there points to). Each write puts its lines in place of the cut line and the cut line
+// after them, in the room the old one had and more; a write that fails puts the cut line back
+// where it was, over the room it had, and nothing after it, so that even on a full disk the
+// file holds whole lines and says where they stop.
 class ScriptFile final : public ScriptOut {
  public:
   // Creates the file; nothing, and the reason in `error`, when it cannot be created.
@@ -63,14 +77,19 @@ class ScriptFile final : public ScriptOut {
   ~ScriptFile() override;
 
   void Write(std::string_view lines) override;
+  // Takes the cut line away: the record ends with the last lines written.
+  void Finish() override;
   // Whether every write so far has reached the file.
-  bool Ok() const { return ok_; }
+  bool Ok() const override { return ok_; }
 
  private:
   ScriptFile(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
+  // Cuts the file `size` bytes long.
+  bool CutAt(long size);
   std::FILE* file_ = nullptr;
   std::string path_;
   bool ok_ = true;
+  long lines_bytes_ = 0;  // the whole lines written; the cut line follows them
 };
 
 // The time in milliseconds by a steady clock, which waits are measured by.
@@ -108,13 +127,19 @@ class Recorder final : public RunObserver {
     double virtual_ms = 0;  // the driver's virtual time at this read
     std::vector<std::string> before;
     std::int64_t pace = 0;  // the wait in milliseconds, for a wait that ended with input
+    std::string end_clock;  // the clock line that ends the run, after the wait
     std::vector<HandedInput> inputs;
   };
 
   void BeginRead(bool wait);
-  void FinishRead();                   // writes the open read
+  void FinishRead();  // writes the open read
+  // A clock line at the open read under which the driver shows the second `shown` now, when
+  // one can be found: its second, with the driver's clock set by it.
+  std::optional<long> AnchorAtRead(long shown);
   void IdleLines(std::int64_t count);  // `idle` lines for `count` reads
   void Flush();
+  // The record cannot be written on: the run ends with status 1 (the file said why).
+  void CutIfUnwritten() const;
   double DriverClock() const;  // the time of day the driver gives now
   double RealClock() const;    // the real time of day now, by the steady clock
   static std::string LinesOf(const std::vector<HandedInput>& inputs);  // ended by "\n"

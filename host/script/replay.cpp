@@ -2,7 +2,6 @@
 // run it was recorded from.
 #include "host/script/replay.h"
 
-#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -50,11 +49,6 @@ bool ReplaySource::Read(bool wait, SourceRead& read) {
     if (after != before) read.wait_ms += line_.Clock(after);
     if (handed || !wait) return true;
   }
-}
-
-std::optional<double> ReplaySource::TimeLineSecondsOfDay() {
-  const double t = std::fmod(line_.SecondsOfDay(), 86400.0);
-  return t < 0 ? t + 86400.0 : t;
 }
 
 }  // namespace morbane

@@ -6,14 +6,14 @@
 // script's lines up to the next key, STOP or idle line, and an idle read costs the game's own
 // poll time, as a step of a busy wait (`idle 100` in play takes a tenth of a second). The game's
 // clock is the script's (12:00:00 until a clock line, then running on with the time the game
-// spends), so that every screen is the headless driver's. The time line of the run
-// (host/script/time_line.h) sets the pace: an idle count that comes before a key the game waits
-// for is waited out in milliseconds, as the recorder wrote the wait there, and a clock line
-// ahead of the time line by up to ten minutes is waited out too. Shot and text lines write
-// nothing here. Meanwhile the player's keys and F2 are dropped; STOP, the close button and the
-// window's own keys (full screen, a picture of the screen) work as ever. When the game reads the
-// keyboard after the script has run out, the player takes over, and the game's clock carries on
-// from the script's.
+// spends), so that every screen is the headless driver's; the summary of a run that ends while
+// the script plays ends at that clock too. The time line of the run (host/script/time_line.h)
+// sets the pace: an idle count that comes before a key the game waits for is waited out in
+// milliseconds, as the recorder wrote the wait there, and a clock line ahead of the time line by
+// up to ten minutes is waited out too. Shot and text lines write nothing here. Meanwhile the
+// player's keys and F2 are dropped; STOP, the close button and the window's own keys (full screen,
+// a picture of the screen) work as ever. When the game reads the keyboard after the script has run
+// out, the player takes over, and the game's clock carries on from the script's.
 #pragma once
 
 #include <memory>
@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "host/base/run_parts.h"
-#include "host/script/time_line.h"
 #include "host/script/script.h"
+#include "host/script/time_line.h"
 
 namespace morbane {
 
@@ -41,8 +41,10 @@ class ReplaySource final : public RunSource {
     line_.Spend(ms);
   }
   bool PacesIdlePolls() const override { return true; }
+  // The script's clock, which also ends the summary of a run that ends while the script plays:
+  // START and the end on the one clock that the game's own screen shows, which a record sets
+  // at its last read to the second its run ended at.
   std::optional<double> SecondsOfDay() override { return player_.SecondsOfDay(); }
-  std::optional<double> TimeLineSecondsOfDay() override;
 
  private:
   ScriptPlayer player_;

@@ -19,7 +19,8 @@
 //                    (one byte, or two for a full-width character).
 //   key NAME ...     named keys typed at once, one or more names separated by spaces:
 //                    Return, Escape, Space, Backspace, KP0 .. KP9 (the keypad gives the
-//                    same characters as the digit keys).
+//                    same characters as the digit keys), Ctrl+Z and Ctrl+Y (the control
+//                    characters 26 and 25, which undo and redo a roll in play).
 //   stop             one press of the STOP key.
 //   click X Y        one press of the pointer on pixel (X, Y) of the picture: whole numbers in
 //                    plain digits, 0 <= X < 640, 0 <= Y < 400.
@@ -179,11 +180,13 @@ struct ScriptKeyName {
   std::string_view name;
   std::string_view character;
 };
-inline constexpr std::array<ScriptKeyName, 14> kScriptKeyNames = {{
+inline constexpr std::array<ScriptKeyName, 16> kScriptKeyNames = {{
     {"Return", "\r"},
     {"Escape", "\x1b"},
     {"Space", " "},
     {"Backspace", "\b"},
+    {"Ctrl+Z", "\x1a"},
+    {"Ctrl+Y", "\x19"},
     {"KP0", "0"},
     {"KP1", "1"},
     {"KP2", "2"},

@@ -11,8 +11,8 @@ namespace morbane {
 std::string ScriptClockLine(long second_of_day);
 
 // Builds script text line by line, each ended by "\n". Keys go on as few lines as the format
-// allows: a run of keys that `type` gives goes on one type line, a run of Return, Escape,
-// Space and Backspace on one key line; anything else ends the line.
+// allows: a run of keys that `type` gives goes on one type line, a run of named keys (Return,
+// Escape, Space, Backspace, Ctrl+Z, Ctrl+Y) on one key line; anything else ends the line.
 class ScriptWriter {
  public:
   // Writes one key as the game receives it (one Shift-JIS byte, or two). False, and a comment

@@ -16,7 +16,6 @@ constexpr int kRampSamples = 96;    // 2 ms at each end, so the beep does not cl
 // Silence after the tone: the last block is still in the device when the queue runs dry.
 constexpr int kTailSamples = 9600;
 constexpr std::int16_t kLoudness = 2500;  // quiet
-constexpr int kMostQueued = 3;            // rings beyond this while beeping are dropped
 
 std::vector<std::int16_t> MakeBeep() {
   std::vector<std::int16_t> samples(kToneSamples + kTailSamples, 0);
@@ -80,8 +79,7 @@ void BellPlayer::Ring() {
   }
   {
     std::lock_guard lock(mutex_);
-    if (silent_ || rings_ >= kMostQueued) return;
-    ++rings_;
+    if (silent_ || !rings_.Ring()) return;
     playing_ = true;
   }
   wake_.notify_one();
@@ -102,21 +100,21 @@ void BellPlayer::Work() {
   const auto bytes = static_cast<Uint32>(beep_.size() * sizeof(beep_[0]));
   std::unique_lock lock(mutex_);
   while (true) {
-    wake_.wait(lock, [this] { return quit_ || rings_ > 0; });
+    wake_.wait(lock, [this] { return quit_ || rings_.Waiting() > 0; });
     if (quit_) return;
     lock.unlock();
     const SDL_AudioDeviceID device = OpenDevice();
     lock.lock();
     if (device == 0) {
       silent_ = true;
-      rings_ = 0;
+      rings_.Drop();
       Played();
       continue;
     }
-    // Play every ring, then close the device once the queue has run dry.
+    // Play every ring kept, then close the device once the queue has run dry. What the queue
+    // holds is looked at between rings, so that the rings kept, waiting or queued, stay few.
     while (!quit_) {
-      if (rings_ > 0) {
-        --rings_;
+      if (rings_.Take()) {
         lock.unlock();
         SDL_QueueAudio(device, beep_.data(), bytes);
         SDL_PauseAudioDevice(device, 0);
@@ -124,15 +122,17 @@ void BellPlayer::Work() {
         continue;
       }
       lock.unlock();
-      const bool drained = SDL_GetQueuedAudioSize(device) == 0;
+      const Uint32 queued = SDL_GetQueuedAudioSize(device);
       lock.lock();
-      if (drained) break;
-      wake_.wait_for(lock, std::chrono::milliseconds(20));
+      rings_.Queued(queued, bytes);
+      if (queued == 0 && rings_.Waiting() == 0) break;
+      if (rings_.Waiting() == 0) wake_.wait_for(lock, std::chrono::milliseconds(20));
     }
     lock.unlock();
     SDL_CloseAudioDevice(device);
     lock.lock();
-    if (rings_ == 0) Played();
+    rings_.Queued(0, bytes);
+    if (rings_.Waiting() == 0) Played();
   }
 }
 

@@ -62,8 +62,22 @@ KeyPlace PlaceOf(SDL_Scancode code) {
       return KeyPlace::kF2;
     case SDL_SCANCODE_F3:
       return KeyPlace::kF3;
+    case SDL_SCANCODE_F4:
+      return KeyPlace::kF4;
+    case SDL_SCANCODE_F5:
+      return KeyPlace::kF5;
+    case SDL_SCANCODE_F6:
+      return KeyPlace::kF6;
+    case SDL_SCANCODE_F7:
+      return KeyPlace::kF7;
+    case SDL_SCANCODE_F8:
+      return KeyPlace::kF8;
     case SDL_SCANCODE_F11:
       return KeyPlace::kF11;
+    case SDL_SCANCODE_F9:
+      return KeyPlace::kF9;
+    case SDL_SCANCODE_F10:
+      return KeyPlace::kF10;
     case SDL_SCANCODE_F12:
       return KeyPlace::kF12;
     case SDL_SCANCODE_PRINTSCREEN:

@@ -4,20 +4,24 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "console/screen_model.h"
+#include "flow/run_record.h"
+#include "flow/texts.h"
+#include "host/base/platform.h"
 #include "host/driver/clear_view_switch.h"
 #include "host/driver/frame_trace.h"
-#include "host/script/quick_start.h"
 #include "host/driver/real_time.h"
 #include "host/driver/real_time_run.h"
+#include "host/keep/records.h"
+#include "host/script/quick_start.h"
 #include "host/script/recorder.h"
 #include "host/script/replay.h"
-#include "host/base/platform.h"
 #include "host/script/script_file.h"
 #include "host/sdl/sdl_signals.h"
 #include "host/sdl/sdl_video.h"
@@ -26,7 +30,55 @@
 
 namespace morbane {
 
+namespace {
+
+void Say(const std::string& line) {
+  if (!line.empty()) std::fprintf(stderr, "morbane: %s\n", line.c_str());
+}
+
+// What the records keep of a run that ended on the farewell of a stage.
+std::optional<StageResult> ResultOf(const RunOutcome& outcome,
+                                    const std::optional<ParOfStage>& par) {
+  if (!outcome.Played || !outcome.Farewell()) return std::nullopt;
+  StageResult result;
+  result.number = outcome.StageNumber;
+  result.size = outcome.BoardSize;
+  result.difficulty = outcome.Difficulty;
+  result.solved = outcome.StageEnding == RunRecord::Ending::kSolved;
+  result.given_up = outcome.StageEnding == RunRecord::Ending::kGivenUp;
+  result.rolls = outcome.Rolls;
+  result.hints = outcome.Hints;
+  result.undos = outcome.Undos;
+  if (par) {
+    result.par = par->rolls;
+    result.par_proven = par->proven;
+  }
+  result.date = LocalDate(std::time(nullptr));
+  return result;
+}
+
+}  // namespace
+
+KeptStart StartFromKept(const WindowOptions& options, const std::optional<Language>& language) {
+  KeptStart start;
+  std::string note;
+  start.folder = StateFolder();
+  start.settings = LoadSettings(start.folder, &note);
+  Say(note);
+  // What the command line gives wins over what is kept.
+  start.options = options;
+  start.language = language ? *language : StartLanguage(start.settings, LanguageOfEnvironment());
+  if (!options.status_line_given) start.options.status_line = start.settings.status_line;
+  start.options.clear_view = options.clear_view || start.settings.clear_view;
+  return start;
+}
+
 int RunInWindow(void (*game)(), const WindowOptions& options) {
+  return RunInWindow(game, KeptStart{{}, {}, options, GameLanguage()});
+}
+
+int RunInWindow(void (*game)(), const KeptStart& start) {
+  const WindowOptions& options = start.options;
   // The record and the replay are opened before anything starts, so that a file that cannot
   // be had ends the program as a bad option does.
   std::optional<ScriptFile> record;
@@ -62,7 +114,7 @@ int RunInWindow(void (*game)(), const WindowOptions& options) {
   });
 
   FrameTrace trace(std::getenv("MORBANE_TRACE_FRAMES"));
-  SdlWindow window(video, options.integer, trace);
+  SdlWindow window(video, options.integer, options.status_line, trace);
   ScreenModel screen;
   RealTimeDriver driver(screen, window);
   // The first run may start on a stage, play a script or be recorded; every new run starts
@@ -78,10 +130,54 @@ int RunInWindow(void (*game)(), const WindowOptions& options) {
   if (trace.On()) runs.observers.push_back(&trace);
   ClearViewSwitch clear_view(driver, screen, options.clear_view);
   runs.observers.push_back(&clear_view);
+  // The records: each stage ended on its farewell, and the player's best for the status line.
+  std::string note;
+  Records records =
+      start.folder.empty()
+          ? Records()
+          : Records::Load(start.folder, &note,
+                          options.records ? Records::Keeping::kWrite : Records::Keeping::kReadOnly);
+  Say(note);
+  driver.SetBestOf([&records](const PlayReport& report) -> std::optional<int> {
+    const StageRecord* stage =
+        records.Find(report.stage_number, report.board_size, report.difficulty);
+    if (stage == nullptr) return std::nullopt;
+    return stage->best_rolls;
+  });
+  driver.SetPanelNote([&records]() -> KeyPanelLine {
+    const Totals all = records.Overall();
+    if (all.played == 0) return {};
+    const int days = records.Streak(LocalDate(std::time(nullptr)));
+    return {"Records",
+            std::to_string(all.solved) + " of " + std::to_string(all.played) + " solved, " +
+                std::to_string(all.solved_at_par) + " at par; " + std::to_string(days) +
+                (days == 1 ? " day" : " days") + " in a row",
+            true};
+  });
+  if (options.records)
+    runs.ended = [&records](const RunOutcome& outcome, const std::optional<ParOfStage>& par) {
+      if (const std::optional<StageResult> result = ResultOf(outcome, par)) {
+        std::string error, why;
+        if (!records.Add(*result, &error, &why)) Say(error);
+        Say(why);
+      }
+    };
   const int status = RunRealTime(screen, driver, game, runs);
+  // What the player changed in play is kept for the next start (an option given once is not).
+  if (!start.folder.empty()) {
+    Settings kept = start.settings;
+    if (window.StatusShown() != options.status_line) kept.status_line = window.StatusShown();
+    if (clear_view.On() != options.clear_view) kept.clear_view = clear_view.On();
+    if (GameLanguage() != start.language) kept.language = GameLanguage();
+    if (kept != start.settings) {
+      std::string error;
+      if (!SaveSettings(start.folder, kept, &error)) Say(error);
+    }
+  }
   // The window goes at once; the sound, the threads and SDL are closed behind it.
   SDL_HideWindow(video.window);
-  return status;
+  // A record cut short by a failed write, even its last one, ends the program as an error does.
+  return record && !record->Ok() ? 1 : status;
 }
 
 }  // namespace morbane

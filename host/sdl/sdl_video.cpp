@@ -40,11 +40,11 @@ bool ShowsNothing(std::string_view driver) {
   return driver == "offscreen" || driver == "dummy" || driver == "evdev";
 }
 
-// The whole scale the window starts at.
-int WindowScale(int requested) {
+// The whole scale the window starts at, for a window `height` rows high at a scale of one.
+int WindowScale(int requested, int height) {
   SDL_Rect usable{};
   if (requested <= 0 && SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  return StartScale(requested, usable.w, usable.h);
+  return StartScale(requested, usable.w, usable.h, height);
 }
 
 // Whether the machine has a graphics processor of its own that a renderer could use: a device
@@ -107,10 +107,10 @@ bool ChooseRenderer(Video& video) {
 // shows also when the game is not installed.
 void ShowIcon(SDL_Window* window) {
   constexpr int kIconSize = 64;
-  std::vector<Rgb> pixels = IconPixels(kIconSize);
+  std::vector<Argb> pixels = IconPixels(kIconSize);
   SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kIconSize, kIconSize, 32,
-                                                         kIconSize * static_cast<int>(sizeof(Rgb)),
-                                                         SDL_PIXELFORMAT_RGB888);
+                                                         kIconSize * static_cast<int>(sizeof(Argb)),
+                                                         SDL_PIXELFORMAT_ARGB8888);
   if (icon == nullptr) return;  // the desktop's own icon then
   SDL_SetWindowIcon(window, icon);
   SDL_FreeSurface(icon);
@@ -163,12 +163,14 @@ bool StartVideo() {
 }
 
 bool OpenWindow(const WindowOptions& options, Video& video) {
-  const int scale = WindowScale(options.scale);
+  // The status line under the screen makes the window taller by its row.
+  const int height = kScreenHeight + (options.status_line ? kStatusLineHeight : 0);
+  const int scale = WindowScale(options.scale, height);
   // A high-DPI display draws the picture in its own pixels, where the platform offers them.
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                        (options.fullscreen ? Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP} : Uint32{0});
   video.window = SDL_CreateWindow("MORBANE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  kScreenWidth * scale, kScreenHeight * scale, flags);
+                                  kScreenWidth * scale, height * scale, flags);
   if (video.window == nullptr) return CannotOpen("no window");
   SDL_SetWindowMinimumSize(video.window, kSmallestWidth, kSmallestHeight);
   ShowIcon(video.window);

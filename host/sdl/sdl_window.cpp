@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "host/base/final_text.h"
-#include "host/base/save_screen.h"
 #include "host/base/platform.h"
+#include "host/base/save_screen.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_signals.h"
 #include "host/sdl/window_geometry.h"
@@ -34,16 +34,21 @@ int WaitMs(double ms) {
 
 }  // namespace
 
-SdlWindow::SdlWindow(Video& video, bool whole_scales_only, FrameTrace& trace)
+SdlWindow::SdlWindow(Video& video, bool whole_scales_only, bool status_line, FrameTrace& trace)
     : video_(video),
       picture_(whole_scales_only),
       trace_(trace),
-      frame_pixels_(kScreenWidth * kScreenHeight, 0) {
+      frame_pixels_(kScreenWidth * kScreenHeight, 0),
+      status_shown_(status_line) {
   if (video_.renderer == nullptr)
     video_.frame = SDL_CreateRGBSurfaceWithFormatFrom(
         frame_pixels_.data(), kScreenWidth, kScreenHeight, 32,
         kScreenWidth * static_cast<int>(sizeof(Rgb)), SDL_PIXELFORMAT_RGB888);
   UpdateFrameTime();
+}
+
+SdlWindow::~SdlWindow() {
+  if (status_texture_ != nullptr) SDL_DestroyTexture(status_texture_);
 }
 
 double SdlWindow::NowMs() {
@@ -129,7 +134,7 @@ std::optional<PicturePoint> SdlWindow::PointerPoint(const SDL_MouseButtonEvent& 
   if (out_w <= 0 || out_h <= 0) return std::nullopt;
   const PixelPoint at = WindowToOutput(button.x, button.y, w, h, out_w, out_h);
   const std::optional<PixelPoint> point =
-      ScreenPixelAt(picture_.Place(out_w, out_h).place, at.x, at.y);
+      ScreenPixelAt(Layout(out_w, out_h).screen.place, at.x, at.y);
   if (!point) return std::nullopt;
   return PicturePoint{point->x, point->y};
 }
@@ -182,6 +187,52 @@ void SdlWindow::SetTitle(const std::string& title) {
 
 void SdlWindow::CarryOut(HostAction action) {
   if (action == HostAction::kFullScreen) ToggleFullScreen();
+  if (action == HostAction::kStatusLine) {
+    // The screen takes the room back, or gives it up: the whole window is drawn again.
+    status_shown_ = !status_shown_;
+    redraw_ = true;
+  }
+}
+
+void SdlWindow::SetStatusLine(const std::vector<std::string>& parts) {
+  if (parts == status_parts_) return;
+  status_parts_ = parts;
+  status_dirty_ = true;
+}
+
+ScreenLayout SdlWindow::Layout(int w, int h) {
+  picture_.SetStatus(status_shown_,
+                     (SDL_GetWindowFlags(video_.window) & SDL_WINDOW_FULLSCREEN) != 0);
+  return picture_.Layout(w, h);
+}
+
+// Draws the status line's picture at the scale of one for its place in `layout`: false when it
+// has none.
+bool SdlWindow::DrawStatus(const ScreenLayout& layout) {
+  const PictureRect& place = layout.status;
+  if (place.w <= 0 || place.h <= 0) return false;
+  const int scale = std::max(1, layout.status_scale);
+  const int w = std::max(1, place.w / scale);
+  const int h = std::max(1, place.h / scale);
+  if (status_dirty_ || w != status_w_ || h != status_h_ || layout.stacked != status_stacked_) {
+    DrawStatusLine(status_parts_, layout.stacked, w, h, status_pixels_);
+    status_w_ = w;
+    status_h_ = h;
+    status_stacked_ = layout.stacked;
+  }
+  return true;
+}
+
+void SdlWindow::ShowStatusInWindowImage(SDL_Surface* out, const ScreenLayout& layout, bool update) {
+  if (!DrawStatus(layout)) return;
+  SDL_Surface* line = SDL_CreateRGBSurfaceWithFormatFrom(
+      status_pixels_.data(), status_w_, status_h_, 32, status_w_ * static_cast<int>(sizeof(Rgb)),
+      SDL_PIXELFORMAT_RGB888);
+  if (line == nullptr) return;
+  SDL_Rect target{layout.status.x, layout.status.y, layout.status.w, layout.status.h};
+  SDL_BlitScaled(line, nullptr, out, &target);
+  SDL_FreeSurface(line);
+  if (update) SDL_UpdateWindowSurfaceRects(video_.window, &target, 1);
 }
 
 // Desktop full screen, so that the display's mode stays as it is; SDL gives the window back its
@@ -220,6 +271,7 @@ void SdlWindow::Show(const std::vector<Rgb>& picture, const std::vector<ScreenRe
     ShowInWindowImage(changed);
   }
   redraw_ = false;
+  status_dirty_ = false;
 }
 
 void SdlWindow::ShowWithRenderer(const std::vector<Rgb>& picture, const ScreenRect& changed) {
@@ -235,7 +287,26 @@ void SdlWindow::ShowWithRenderer(const std::vector<Rgb>& picture, const ScreenRe
   SDL_GetRendererOutputSize(video_.renderer, &w, &h);
   SDL_SetRenderDrawColor(video_.renderer, 0, 0, 0, 255);
   SDL_RenderClear(video_.renderer);
+  const ScreenLayout layout = Layout(w, h);
   picture_.Draw(video_.renderer, video_.texture, w, h, !changed.Empty());
+  if (DrawStatus(layout)) {
+    if (status_texture_ == nullptr || status_texture_w_ != status_w_ ||
+        status_texture_h_ != status_h_) {
+      if (status_texture_ != nullptr) SDL_DestroyTexture(status_texture_);
+      status_texture_ = SDL_CreateTexture(video_.renderer, SDL_PIXELFORMAT_RGB888,
+                                          SDL_TEXTUREACCESS_STREAMING, status_w_, status_h_);
+      status_texture_w_ = status_w_;
+      status_texture_h_ = status_h_;
+      status_dirty_ = true;
+    }
+    if (status_texture_ != nullptr) {
+      if (status_dirty_)
+        SDL_UpdateTexture(status_texture_, nullptr, status_pixels_.data(),
+                          status_w_ * static_cast<int>(sizeof(Rgb)));
+      const SDL_Rect target{layout.status.x, layout.status.y, layout.status.w, layout.status.h};
+      SDL_RenderCopy(video_.renderer, status_texture_, nullptr, &target);
+    }
+  }
   SDL_RenderPresent(video_.renderer);
 }
 
@@ -245,7 +316,8 @@ void SdlWindow::ShowWithRenderer(const std::vector<Rgb>& picture, const ScreenRe
 void SdlWindow::ShowInWindowImage(const ScreenRect& changed) {
   SDL_Surface* out = SDL_GetWindowSurface(video_.window);
   if (out == nullptr || video_.frame == nullptr) return;
-  const FitPlacement fit = picture_.Place(out->w, out->h);
+  const ScreenLayout layout = Layout(out->w, out->h);
+  const FitPlacement fit = layout.screen;
   const PictureRect place = fit.place;
   const int scale = place.w / kScreenWidth;
   const bool whole_scale =
@@ -258,19 +330,24 @@ void SdlWindow::ShowInWindowImage(const ScreenRect& changed) {
   if (picture_.Smooths(fit)) {
     SDL_Rect sent{};
     if (!picture_.DrawInto(video_.frame, out, changed, redraw_ || fresh, &sent)) return;
-    if (redraw_ || fresh)
+    if (redraw_ || fresh) {
+      ShowStatusInWindowImage(out, layout, false);
       SDL_UpdateWindowSurface(video_.window);
-    else if (sent.w > 0 && sent.h > 0)
-      SDL_UpdateWindowSurfaceRects(video_.window, &sent, 1);
+      return;
+    }
+    if (sent.w > 0 && sent.h > 0) SDL_UpdateWindowSurfaceRects(video_.window, &sent, 1);
+    if (status_dirty_) ShowStatusInWindowImage(out, layout, true);
     return;
   }
   if (redraw_ || fresh || !whole_scale) {
     SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
     SDL_Rect target{place.x, place.y, place.w, place.h};
     SDL_BlitScaled(video_.frame, nullptr, out, &target);
+    ShowStatusInWindowImage(out, layout, false);
     SDL_UpdateWindowSurface(video_.window);
     return;
   }
+  if (status_dirty_) ShowStatusInWindowImage(out, layout, true);
   if (changed.Empty()) return;
   SDL_Rect source{changed.x, changed.y, changed.w, changed.h};
   SDL_Rect target{place.x + changed.x * scale, place.y + changed.y * scale, changed.w * scale,

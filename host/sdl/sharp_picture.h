@@ -21,8 +21,18 @@ class SharpPicture {
   SharpPicture(const SharpPicture&) = delete;
   SharpPicture& operator=(const SharpPicture&) = delete;
 
+  // Whether the status line is shown, and whether the window is in full screen: where the screen
+  // goes depends on both (LayOutScreen).
+  void SetStatus(bool shown, bool full_screen) {
+    status_ = shown;
+    full_screen_ = full_screen;
+  }
+  // Where the screen and the status line go in an output of `w` x `h` pixels.
+  ScreenLayout Layout(int w, int h) const {
+    return LayOutScreen(w, h, whole_scales_only_, status_, full_screen_);
+  }
   // Where the screen goes in an output of `w` x `h` pixels.
-  FitPlacement Place(int w, int h) const { return PlaceScreen(w, h, whole_scales_only_); }
+  FitPlacement Place(int w, int h) const { return Layout(w, h).screen; }
   // Whether a picture placed at `fit` is scaled linearly beyond its whole scale; otherwise it is
   // copied with nearest-neighbour pixels.
   bool Smooths(const FitPlacement& fit) const { return fit.Blended() && !whole_scales_only_; }
@@ -42,6 +52,8 @@ class SharpPicture {
 
  private:
   bool whole_scales_only_;
+  bool status_ = false;
+  bool full_screen_ = false;
   SDL_Texture* texture_ = nullptr;  // the screen at its whole scale, for the renderer
   SharpScale scale_;                // the window's image of four bytes a pixel, part by part
   SDL_Surface* surface_ = nullptr;  // the screen at its whole scale for other window images

@@ -1,7 +1,12 @@
 // The game in a window: SDL as a platform of the real-time driver.
 #pragma once
 
+#include <optional>
+#include <string>
+
+#include "flow/texts.h"
 #include "host/cli/options.h"
+#include "host/keep/settings.h"
 
 namespace morbane {
 
@@ -16,5 +21,21 @@ namespace morbane {
 // microseconds of the real-time clock; "refresh PERIOD" gives the display refresh in
 // microseconds, which pictures are paced by. The figures of tools/bench-latency come from it.
 int RunInWindow(void (*game)(), const WindowOptions& options);
+
+// What a window starts with: the options, with what the state folder keeps (host/keep) where the
+// command line gives nothing, and the language.
+struct KeptStart {
+  std::string folder;  // the state folder; "": nothing is kept
+  Settings settings;   // as kept there
+  WindowOptions options;
+  Language language = Language::kJapanese;
+};
+// The start of a window for `options` and the language the command line gave, if any: the
+// settings kept win over the defaults, the command line over both; the first start follows the
+// environment's language (LANG).
+KeptStart StartFromKept(const WindowOptions& options, const std::optional<Language>& language);
+// The same as RunInWindow, from `start`; the language must be set already (SetLanguage). What
+// the player changes in play (F3, F4) is kept for the next start.
+int RunInWindow(void (*game)(), const KeptStart& start);
 
 }  // namespace morbane

@@ -19,14 +19,15 @@ struct PictureRect {
 
 // The whole scale the window starts at: the one asked for, or else the largest at which the
 // window, its frame and title bar included, fits in `usable_w` x `usable_h` desktop pixels;
-// at least 1.
-inline int StartScale(int requested, int usable_w, int usable_h) {
+// at least 1. `height` is what the window holds at a scale of one: the screen's 400 rows, and
+// the status line's under it when it is shown.
+inline int StartScale(int requested, int usable_w, int usable_h, int height = kScreenHeight) {
   if (requested > 0) return requested;
   // Room left for the window's frame and title bar.
   constexpr int kFrameWidth = 16;
   constexpr int kFrameHeight = 64;
   const int scale =
-      std::min((usable_w - kFrameWidth) / kScreenWidth, (usable_h - kFrameHeight) / kScreenHeight);
+      std::min((usable_w - kFrameWidth) / kScreenWidth, (usable_h - kFrameHeight) / height);
   return std::max(scale, 1);
 }
 
@@ -91,6 +92,78 @@ inline FitPlacement PlaceScreen(int w, int h, bool whole_scales_only) {
   if (!whole_scales_only) return FitPicture(w, h);
   const PictureRect place = PlacePicture(w, h);
   return {place, std::max(1, place.w / kScreenWidth)};
+}
+
+// The status line's rows at a scale of one: one row of the game's text, with a margin above and
+// below it.
+inline constexpr int kStatusLineHeight = 20;
+
+// Where the screen and the status line go. `status` is empty when there is no status line (it is
+// hidden, or full screen leaves no border for it); `stacked`: it stands in a column beside the
+// picture, a part a row, rather than in a row under it; `status_scale`: the whole scale of its
+// text.
+struct ScreenLayout {
+  FitPlacement screen;
+  PictureRect status;
+  bool stacked = false;
+  int status_scale = 1;
+  bool operator==(const ScreenLayout&) const = default;
+};
+
+// In a window the screen and the status line under it are one block of 640 x 420 at a scale,
+// which fills the window as the screen alone would (or sits at the largest whole scale that
+// fits, with `whole_scales_only`), the screen at its top. In full screen the screen stays where
+// it is without a status line, and the line goes into the border it leaves: under it where there
+// is room for a row, else in a column beside it where one is wide enough, else nowhere.
+inline ScreenLayout LayOutScreen(int w, int h, bool whole_scales_only, bool status,
+                                 bool full_screen) {
+  ScreenLayout layout;
+  constexpr int kBlockHeight = kScreenHeight + kStatusLineHeight;
+  if (!status || full_screen) {
+    layout.screen = PlaceScreen(w, h, whole_scales_only);
+    if (!status) return layout;
+    const PictureRect& p = layout.screen.place;
+    const int scale = std::max(1, layout.screen.whole);
+    const int below = h - (p.y + p.h);
+    const int beside = w - (p.x + p.w);
+    if (below >= kStatusLineHeight * scale) {
+      layout.status = {p.x, p.y + p.h, p.w, kStatusLineHeight * scale};
+      layout.status_scale = scale;
+    } else if (beside >= 12 * 8) {
+      // A column of at least ten cells between a cell's margin each side.
+      const int column_scale = std::max(1, std::min(scale, beside / (12 * 8)));
+      layout.status = {p.x + p.w, p.y, beside, p.h};
+      layout.stacked = true;
+      layout.status_scale = column_scale;
+    }
+    return layout;
+  }
+  w = std::max(w, 1);
+  h = std::max(h, 2);
+  int bw = w, bh = h;
+  if (whole_scales_only) {
+    const int scale = std::max(1, std::min(w / kScreenWidth, h / kBlockHeight));
+    if (w >= kScreenWidth * scale && h >= kBlockHeight * scale) {
+      bw = kScreenWidth * scale;
+      bh = kBlockHeight * scale;
+    }
+  }
+  const long long wide = static_cast<long long>(bw) * kBlockHeight;
+  const long long tall = static_cast<long long>(bh) * kScreenWidth;
+  if (wide <= tall)
+    bh = static_cast<int>((2 * wide + kScreenWidth) / (2 * kScreenWidth));
+  else
+    bw = static_cast<int>((2 * tall + kBlockHeight) / (2 * kBlockHeight));
+  bw = std::clamp(bw, 1, w);
+  bh = std::clamp(bh, 2, h);
+  const int ph = std::clamp(
+      static_cast<int>((2LL * bw * kScreenHeight + kScreenWidth) / (2 * kScreenWidth)), 1, bh - 1);
+  const int x = (w - bw) / 2, y = (h - bh) / 2;
+  layout.screen.place = {x, y, bw, ph};
+  layout.screen.whole = std::max(1, std::min(bw / kScreenWidth, ph / kScreenHeight));
+  layout.status = {x, y + ph, bw, bh - ph};
+  layout.status_scale = std::max(1, (bh - ph) / kStatusLineHeight);
+  return layout;
 }
 
 // A point: of the window, of its drawable, or of the game's screen.

@@ -1,6 +1,7 @@
-// The page's side of the game: the canvas and its scale, presses on it, the keypad of touch
-// screens and its comfort keys, the bell, the STOP, New run and Next stage buttons, the language of the game's
-// texts (?lang=en, and the button that switches it), what the page tells about the run
+// The page's side of the game: the canvas and its scale, the status line under it, presses on
+// it, the keypad of touch screens and its comfort keys, the bell, the STOP, New run and Next
+// stage buttons and their keys, the language of the game's texts (?lang=en, and the button that
+// switches it), the note that says where the keys are, what the page tells about the run
 // (window.morbaneState, window.morbaneText), and the service worker that keeps it for offline.
 'use strict';
 
@@ -11,6 +12,7 @@
   const page = document.getElementById('page');
   const side = document.getElementById('side');
   const note = document.getElementById('note');
+  const status = document.getElementById('play-status');
   const stopButton = document.getElementById('stop');
   const againButton = document.getElementById('again');
   const nextButtons = [document.getElementById('next'),
@@ -24,6 +26,11 @@
   let framePending = false;
   let ready = false;
   let audio = null;
+  // What the note tells: the run's moment, said for the layout (where the keys are), or a text
+  // of its own (why nothing started).
+  let moment = 'loading';
+  let layout = 'desktop';  // 'desktop', 'touch' (the keypad below the screen) or 'landscape'
+  let statusRoom = 0;      // the height that the last fit kept for the status line
 
   // The game's texts: English with ?lang=en, else the game's own Japanese. The button starts a new
   // run in the other language.
@@ -41,13 +48,14 @@
     ? "A new run with the game's texts in English"
     : "A new run with the game's texts in its own Japanese";
 
-  // The screen fills the room it has, as far as its shape (8:5) allows: the key map goes beside
-  // it when the screen has room for at least its own size there, below it otherwise; on a phone
-  // it spans the width. On a touch screen in landscape the keys stand beside the screen, which
-  // takes the whole height that is left, and the key map goes below. The canvas holds the picture
-  // enlarged by the largest whole scale that fits in device pixels, each game pixel a square
-  // block, and the browser scales it the rest of the way with smoothing, which blends only where
-  // two blocks meet.
+  // The screen fills the room it has, as far as its shape (8:5) allows, with the status line
+  // under it always in view: the key map goes beside it when the screen has room for at least
+  // its own size there, below it otherwise; on a phone it spans the width. On a touch screen in
+  // landscape the keys stand beside the screen, which takes the whole height that the status
+  // line leaves, and the key map goes below. The canvas holds the picture enlarged by the
+  // largest whole scale that fits in device pixels, each game pixel a square block, and the
+  // browser scales it the rest of the way with smoothing, which blends only where two blocks
+  // meet.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const gap = 16;
@@ -59,19 +67,29 @@
     page.classList.toggle('landscape', landscape);
     const narrow = !landscape && room < source.width + 2 * gap;
     page.classList.toggle('narrow', narrow);
+    const was = layout;
+    layout = landscape ? 'landscape' : touch ? 'touch' : 'desktop';
+    if (layout !== was) tell();
+    // The status line's room under the screen: its height (as the layout's style sets it) and
+    // the gap above it.
+    statusRoom = status.offsetHeight;
+    const under = Math.ceil(statusRoom + parseFloat(getComputedStyle(status).marginTop));
     let width;
     let height;
     let beside = false;
     if (landscape) {
       const edge = 8;  // the page's padding and the gap before the keys (style.css)
       width = room - 3 * edge - controls.offsetWidth;
-      height = tall - 2 * edge;
+      height = tall - 2 * edge - under;
+      // The keys beside the screen are as tall as the room.
+      controls.style.height = tall - 2 * edge + 'px';
     } else {
       const keys = controls.offsetHeight > 0 ? controls.offsetHeight + 8 : 0;
       const besideWidth = room - 3 * gap - side.offsetWidth;
-      height = window.innerHeight - 2 * gap - keys;
+      height = window.innerHeight - 2 * gap - keys - under;
       beside = !narrow && besideWidth >= source.width && height >= source.height;
       width = narrow ? room : beside ? besideWidth : room - 2 * gap;
+      controls.style.height = '';
     }
     page.classList.toggle('stacked', !beside);
     // In device pixels: the largest picture of 8:5 that fits, rounded to the nearest pixel.
@@ -85,8 +103,6 @@
     const scale = Math.max(1, Math.min(Math.floor(w / source.width), Math.floor(h / source.height)));
     canvas.style.width = w / ratio + 'px';
     canvas.style.height = h / ratio + 'px';
-    // The keys beside the screen are as tall as the room.
-    controls.style.height = landscape ? height + 'px' : '';
     if (scale !== whole || canvas.width !== source.width * scale) {
       // At the scale of one the screen's canvas holds the picture itself (present): the picture's
       // canvas takes it from there before it is enlarged.
@@ -135,18 +151,54 @@
     }
   }
 
-  function ended(status) {
-    note.textContent = status === 0
-      ? 'The game has ended. New run starts it again.'
-      : 'The game has stopped with an error (see the console). New run starts it again.';
+  // What the note says at each moment of the run, for each layout: where the keys are (the key
+  // map below the note, the keypad under or beside the screen), and after the end what goes on.
+  const NOTES = {
+    loading: 'Loading the game\u2026',
+    ready: {
+      desktop: 'Type on the screen: the keys are in the list below, \u201cKeys in play\u201d.',
+      touch: 'Tap the keys under the screen, or the board itself; the list of the keys is ' +
+             'further down, \u201cKeys in play\u201d.',
+      landscape: 'Tap the keys beside the screen, or the board itself; the list of the keys is ' +
+                 'below, \u201cKeys in play\u201d.',
+    },
+    farewell: {
+      desktop: 'The game has ended: N or Next stage plays the next stage, F2 or New run ' +
+               'starts it again.',
+      touch: 'The game has ended: Next plays the next stage, New run starts it again.',
+    },
+    ended: {
+      desktop: 'The game has ended. F2 or New run starts it again.',
+      touch: 'The game has ended. New run starts it again.',
+    },
+    failed: {
+      desktop: 'The game has stopped with an error (see the console). F2 or New run starts ' +
+               'it again.',
+      touch: 'The game has stopped with an error (see the console). New run starts it again.',
+    },
+  };
+
+  // The note for the moment `now` (or the last one), in the layout's words: a landscape that
+  // has none of its own says the touch screen's.
+  function tell(now = moment) {
+    moment = now;
+    const said = NOTES[moment];
+    if (said === undefined) return;
+    note.textContent = typeof said === 'string' ? said
+      : said[layout] || said[layout === 'landscape' ? 'touch' : 'desktop'];
+  }
+
+  function ended(code) {
     stopButton.disabled = true;
     againButton.hidden = false;
     // The panel of the comfort keys needs the game running; the next stage, its farewell.
     keysButton.disabled = true;
-    if (nextStage() !== '') {
+    const farewell = nextStage() !== '';
+    if (farewell) {
       nextButtons[0].hidden = false;
       nextButtons[1].disabled = false;
     }
+    tell(code !== 0 ? 'failed' : farewell ? 'farewell' : 'ended');
   }
 
   // The stage that the Next stage button starts, N-S-D, drawn from the clock now; '' when the
@@ -155,12 +207,28 @@
     return ready ? Module.ccall('morbane_next_stage', 'string', [], []) : '';
   }
 
-  // The next stage: the page again, straight into play on it, in the same language.
-  function playNextStage() {
-    const stage = nextStage();
+  // The next stage (N, the Next stage buttons): the page again, straight into play on it, in the
+  // same language.
+  function playNextStage(stage = nextStage()) {
     if (stage === '') return;
     const address = new URL(location.href);
     address.searchParams.set('stage', stage);
+    location.assign(address.href);
+  }
+
+  // New run (F2, the New run button), at any moment: the page again from the game's
+  // introduction, as fresh as at its first start (in the same language; a stage of the address
+  // is not started on again).
+  function newRun() {
+    const address = new URL(location.href);
+    address.searchParams.delete('stage');
+    location.assign(address.href);
+  }
+
+  // The language button: a new run with the game's texts in the other language.
+  function switchLanguage() {
+    const address = new URL(location.href);
+    address.searchParams.set('lang', other);
     location.assign(address.href);
   }
 
@@ -198,6 +266,9 @@
       },
       bell,
       ended,
+      // The page's own keys of the host's actions (web_backend.cpp's TakeKey).
+      newRun,
+      nextStage: playNextStage,
       // The clear view was switched on or off.
       clearView(on) {
         if (clearButton) clearButton.setAttribute('aria-pressed', on ? 'true' : 'false');
@@ -207,9 +278,15 @@
         else address.searchParams.delete('view');
         history.replaceState(history.state, '', address.href);
       },
-      // The address's stage was refused: nothing starts.
+      // The address's stage was refused: nothing starts. The reason repeats the address's text:
+      // its controls, and those of the writing direction, are written out as the game's messages
+      // write them, so that the note reads in the order it is written.
       refused(why) {
-        note.textContent = 'The address asks for a stage the game cannot start on: ' + why;
+        moment = 'refused';
+        const written = /[\u0000-\u001f\u007f-\u009f\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/g;
+        const shown = why.replace(written,
+          (c) => '\\u' + c.charCodeAt(0).toString(16).toUpperCase().padStart(4, '0'));
+        note.textContent = 'The address asks for a stage the game cannot start on: ' + shown;
         stopButton.disabled = true;
       },
     },
@@ -217,9 +294,10 @@
     printErr: (text) => console.error(text),
     onRuntimeInitialized() {
       ready = true;
-      note.textContent = 'Type on the screen. The keys are below.';
+      tell('ready');
     },
     onAbort(what) {
+      moment = 'aborted';
       note.textContent = 'The game could not go on: ' + what;
       stopButton.disabled = true;
       againButton.hidden = false;
@@ -245,13 +323,7 @@
     if (ready) Module._morbane_press_stop();
     focusScreen();
   });
-  // New run, at any moment: the page again from the game's introduction, as fresh as at its
-  // first start (in the same language; a stage of the address is not started on again).
-  againButton.addEventListener('click', () => {
-    const address = new URL(location.href);
-    address.searchParams.delete('stage');
-    location.assign(address.href);
-  });
+  againButton.addEventListener('click', newRun);
   // The keypad's keys and the comfort keys go to the game as the keyboard's do (the key table of
   // web_backend.cpp).
   controls.addEventListener('click', (event) => {
@@ -268,12 +340,8 @@
                    [button.dataset.key, button.dataset.code]);
     }
   });
-  nextButtons[0].addEventListener('click', playNextStage);
-  languageButton.addEventListener('click', () => {
-    const address = new URL(location.href);
-    address.searchParams.set('lang', other);
-    location.assign(address.href);
-  });
+  nextButtons[0].addEventListener('click', () => playNextStage());
+  languageButton.addEventListener('click', switchLanguage);
   // A press of the mouse's main button, a finger or a pen tip on the screen goes to the game as
   // the picture's pixel under it; the page neither scrolls nor zooms for it (touch-action: none).
   canvas.addEventListener('pointerdown', (event) => {
@@ -290,6 +358,10 @@
   // The keys go to the game wherever the page is clicked; the screen keeps the focus ring.
   document.addEventListener('pointerup', focusScreen);
   window.addEventListener('resize', fit);
+  // A status line that wraps onto more lines than its room takes more of it.
+  new ResizeObserver(() => {
+    if (status.offsetHeight !== statusRoom) fit();
+  }).observe(status);
   fit();
   focusScreen();
 

@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "console/screen_model.h"
-#include "flow/run_record.h"
-#include "host/driver/clear_view_switch.h"
 #include "flow/next_stage.h"
+#include "flow/run_record.h"
+#include "host/base/run_parts.h"
+#include "host/driver/clear_view_switch.h"
 #include "host/driver/real_time.h"
 #include "host/driver/real_time_run.h"
-#include "host/base/run_parts.h"
 #include "host/web/web_keys.h"
 
 // The page's side, in host/web/page.js: Module.morbanePage. (JavaScript, kept out of clang-format.)
@@ -48,6 +48,17 @@ EM_JS(void, morbane_page_play_status, (const char* status), {
   if (panel) panel.textContent = UTF8ToString(status);
 });
 EM_JS(void, morbane_page_clear_view, (int on), { Module.morbanePage.clearView(on !== 0); });
+// The page's own actions of the table: a new run, and after the farewell the stage `stage`
+// (N-S-D), each by loading the page again, as its New run and Next stage buttons do.
+EM_JS(void, morbane_page_new_run, (), { Module.morbanePage.newRun(); });
+EM_JS(void, morbane_page_next_stage, (const char* stage), {
+  Module.morbanePage.nextStage(UTF8ToString(stage));
+});
+// Whether the focus is on one of the page's controls, which Space and Return press.
+EM_JS(int, morbane_page_control_focused, (), {
+  const focused = document.activeElement;
+  return focused && focused.matches('button, a[href], input, select, textarea, summary') ? 1 : 0;
+});
 EM_JS(double, morbane_page_seconds_of_day, (), {
   const now = new Date();
   return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() +
@@ -158,10 +169,8 @@ class WebPage final : public RealTimePlatform {
     // takes does nothing else (Space and the arrows do not scroll).
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, OnKeyDown);
   }
-  ~WebPage() override {
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
-    g_page = nullptr;
-  }
+  // The keys stay with the page after the run: N and F2 go on from its final screen.
+  ~WebPage() override { g_page = nullptr; }
   WebPage(const WebPage&) = delete;
   WebPage& operator=(const WebPage&) = delete;
 
@@ -215,8 +224,10 @@ class WebPage final : public RealTimePlatform {
   }
 
   void SetTitle(const std::string& title) override { morbane_page_title(title.c_str()); }
-  void SetPlayStatus(const std::string& status) override {
-    morbane_page_play_status(status.c_str());
+  void SetStatusLine(const std::vector<std::string>& parts) override {
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : " · ") + part;
+    morbane_page_play_status(text.c_str());
   }
   // The solver keeps its small tables: the page is all in a WebAssembly memory.
   bool SmallMemory() override { return true; }
@@ -250,15 +261,48 @@ class WebPage final : public RealTimePlatform {
 // takes from the browser; the driver reads them again through its own table.
 KeyTable g_keys;
 
-// A key of the page, when the game takes it: handed to the driver.
+// The stage that N and the Next stage button start after the farewell, as N-S-D for ?stage=,
+// drawn from the clock now; "" when the run did not end on the farewell of a stage.
+std::string NextStageText() {
+  if (g_status.ended != 1 || g_status.status != 0) return "";
+  const std::optional<StagePreset> next =
+      NextStageAfter(OutcomeOfRun(), morbane_page_seconds_of_day());
+  return next ? next->number + "-" + next->size + "-" + next->difficulty : "";
+}
+
+// A key of the page, when the page or the game takes it. The host's actions of the page are
+// its own where its buttons do the same (a new run, the next stage: the page again); the rest
+// goes to the driver while the game runs.
 bool TakeKey(const PageKey& key) {
   const KeyPress press = PressOf(key);
   const KeyMeaning meaning = g_keys.Press(press, key.key);
-  // Keys the page has no use for stay the browser's (its own full screen and screenshots too);
-  // F3 switches the page's clear view.
-  if (meaning.Empty() ||
-      (meaning.host != HostAction::kNone && (EntryOf(meaning.host).places & kInPage) == 0))
-    return false;
+  const bool running = g_page != nullptr;
+  HostAction action = meaning.host;
+  // The page's farewell is the final screen of a run that has ended; before it N types N.
+  std::string next;
+  if (action == HostAction::kNone && !running && meaning.on_farewell == HostAction::kNextStage) {
+    next = NextStageText();
+    if (!next.empty()) action = HostAction::kNextStage;
+  }
+  if (action == HostAction::kNone) {
+    if (meaning.Empty() || !running) return false;
+  } else {
+    // Keys the page has no use for stay the browser's (its own full screen and screenshots too).
+    if ((EntryOf(action).places & kInPage) == 0) return false;
+    // A held key acts once.
+    if (press.repeat) return true;
+    if (action == HostAction::kNewRun) {
+      morbane_page_new_run();
+      return true;
+    }
+    if (action == HostAction::kNextStage) {
+      morbane_page_next_stage(next.c_str());
+      return true;
+    }
+    // The panel and the clear view need the game running; once it has ended their keys do
+    // nothing, and open nothing of the browser's either (its help, for F1).
+    if (!running) return true;
+  }
   PlatformEvent event;
   event.kind = PlatformEvent::Kind::kKey;
   event.press = press;
@@ -267,10 +311,17 @@ bool TakeKey(const PageKey& key) {
   return true;
 }
 
+// Space and Return press the button (or follow the link) that has the focus, as anywhere on
+// the web, and do not reach the game; every other key the game takes does not press it.
+bool PressesFocused(const PageKey& key) {
+  return !key.ctrl && !key.alt && !key.meta && (key.key == " " || key.key == "Enter") &&
+         morbane_page_control_focused() != 0;
+}
+
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
-  if (g_page == nullptr) return EM_FALSE;
   const PageKey key{event->key,         event->code,         event->ctrlKey != 0,
                     event->altKey != 0, event->metaKey != 0, event->repeat != 0};
+  if (PressesFocused(key)) return EM_FALSE;
   return TakeKey(key) ? EM_TRUE : EM_FALSE;
 }
 
@@ -324,25 +375,17 @@ EMSCRIPTEN_KEEPALIVE void morbane_press_key(const char* key, const char* code) {
   morbane::TakeKey(morbane::PageKey{key, code});
 }
 
-// The Keys button: the panel of the comfort keys, as F1 lays it over the window's picture.
+// The Keys button: the panel of the comfort keys over the screen, as the page's F1 lays it.
 EMSCRIPTEN_KEEPALIVE void morbane_show_keys() {
   if (morbane::g_page == nullptr) return;
-  morbane::PlatformEvent f1;
-  f1.kind = morbane::PlatformEvent::Kind::kKey;
-  f1.press.place = morbane::KeyPlace::kF1;
-  morbane::g_page->Take(std::move(f1), 0);
+  morbane::TakeKey(morbane::PageKey{"F1", "F1"});
 }
 
 // The stage that the Next stage button starts after the farewell, as N-S-D for ?stage=, drawn
 // from the clock now; "" when the run did not end on the farewell of a stage.
 EMSCRIPTEN_KEEPALIVE const char* morbane_next_stage() {
   static std::string text;
-  text.clear();
-  if (morbane::g_status.ended == 1 && morbane::g_status.status == 0) {
-    const std::optional<morbane::StagePreset> next =
-        morbane::NextStageAfter(morbane::OutcomeOfRun(), morbane_page_seconds_of_day());
-    if (next) text = next->number + "-" + next->size + "-" + next->difficulty;
-  }
+  text = morbane::NextStageText();
   return text.c_str();
 }
 

@@ -34,7 +34,7 @@ constexpr std::array<Named, 18> kKeypad{{
 }};
 
 // Keys that type no text, by their names; the same names serve as places.
-constexpr std::array<Named, 18> kNamedKeys{{
+constexpr std::array<Named, 25> kNamedKeys{{
     {"Enter", KeyPlace::kReturn},
     {"Escape", KeyPlace::kEscape},
     {"Backspace", KeyPlace::kBackspace},
@@ -50,6 +50,13 @@ constexpr std::array<Named, 18> kNamedKeys{{
     {"F1", KeyPlace::kF1},
     {"F2", KeyPlace::kF2},
     {"F3", KeyPlace::kF3},
+    {"F4", KeyPlace::kF4},
+    {"F5", KeyPlace::kF5},
+    {"F6", KeyPlace::kF6},
+    {"F7", KeyPlace::kF7},
+    {"F8", KeyPlace::kF8},
+    {"F9", KeyPlace::kF9},
+    {"F10", KeyPlace::kF10},
     {"F11", KeyPlace::kF11},
     {"F12", KeyPlace::kF12},
     {"PrintScreen", KeyPlace::kPrintScreen},

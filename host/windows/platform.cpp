@@ -45,8 +45,8 @@ void StartProcess(bool window) {
     console_output_code_page = before;
     std::atexit(RestoreConsoleCodePage);
   }
-  // Started from Explorer, the program is the only one on a console made for it: the window
-  // is all the player needs to see.
+  // morbane.com started from Explorer is the only program on a console made for it: the window
+  // is all the player needs to see. (morbane.exe, for Explorer, is given no console at all.)
   DWORD processes[2];
   if (window && GetConsoleWindow() != nullptr && GetConsoleProcessList(processes, 2) == 1 &&
       GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR) {
@@ -96,6 +96,52 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
     return nullptr;
   }
   return _wfopen(wide->c_str(), wide_mode->c_str());
+}
+
+std::string StateFolder() {
+  wchar_t* folder = nullptr;
+  std::string state;
+  if (SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &folder) == S_OK)
+    state = Utf8Name(folder);
+  CoTaskMemFree(folder);
+  return state.empty() ? "" : PathInFolder(state, "MORBANE");
+}
+
+FileLockHolder TryLockFile(const std::string& path, bool* busy, std::string* reason) {
+  *busy = false;
+  const std::optional<std::wstring> wide = WideName(path);
+  if (!wide) {
+    if (reason != nullptr) *reason = "the name is not UTF-8";
+    return kNoFileLock;
+  }
+  // Shared for everything: the lock is the byte range, not the handle's sharing.
+  const HANDLE handle = CreateFileW(wide->c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    if (reason != nullptr) *reason = ErrorText(GetLastError());
+    return kNoFileLock;
+  }
+  OVERLAPPED first_byte{};
+  if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                  &first_byte)) {
+    const DWORD code = GetLastError();
+    CloseHandle(handle);
+    if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING)
+      *busy = true;
+    else if (reason != nullptr)
+      *reason = ErrorText(code);
+    return kNoFileLock;
+  }
+  return reinterpret_cast<FileLockHolder>(handle);
+}
+
+void UnlockFile(FileLockHolder holder) {
+  if (holder == kNoFileLock) return;
+  const HANDLE handle = reinterpret_cast<HANDLE>(holder);
+  OVERLAPPED first_byte{};
+  UnlockFileEx(handle, 0, 1, 0, &first_byte);
+  CloseHandle(handle);
 }
 
 void OnConsoleInterrupt(void (*stop)()) {

@@ -89,14 +89,15 @@ test('Hint, Keys and Next stage work by taps', async (t) => {
   });
 });
 
-test('The side panel counts each roll at once, the finishing one too', async (t) => {
+test('The status line counts each roll at once, the finishing one too, in the game\'s Japanese',
+     async (t) => {
   const site = await h.openSite();
   t.after(() => site.close());
   const page = await site.browser.newPage({ viewport: { width: 1280, height: 900 } });
   await page.goto(`${site.url}?stage=1-4-1`);
   await h.settle(page, 0);
   const status = () => page.textContent('#play-status');
-  await page.waitForFunction(() => /^Stage 1ｰ4ｰ1: 0 rolls/.test(
+  await page.waitForFunction(() => /^面 1ｰ4ｰ1 · 0 手 · 最短 2 · /.test(
     document.getElementById('play-status').textContent));
   // Stage 1-4-1's two rolls: onto (3, 3), pick, roll down and right; then pick (3, 4), roll
   // up and right, which completes the stage.
@@ -105,18 +106,18 @@ test('The side panel counts each roll at once, the finishing one too', async (t)
     await page.keyboard.press(key);
     await h.settle(page, ++typed);
   }
-  assert.match(await status(), /^Stage 1ｰ4ｰ1: 1 roll\b/);
+  assert.match(await status(), /^面 1ｰ4ｰ1 · 1 手 · 最短 2 · /);
   for (const key of ['Numpad2', 'Space', 'Numpad9']) {
     await page.keyboard.press(key);
     await h.settle(page, ++typed);
   }
-  // The flash goes on (the play report's mode 8), and the panel already counts the roll that
-  // completed the stage.
+  // The flash goes on (the play report's mode 8), and the line already counts the roll that
+  // completed the stage, as its result.
   const s = await h.state(page);
   assert.equal(s.mode, 8);
   assert.equal(s.rolls, 2);
-  assert.equal(await status(), 'Stage 1ｰ4ｰ1: 2 rolls (par 2)');
+  assert.match(await status(), /^2 手で完成 · 最短 2 · ヒント 0 · /);
   await page.keyboard.press('Enter');
   await h.settle(page, ++typed, { ended: true });
-  assert.equal(await status(), 'Stage 1ｰ4ｰ1: 2 rolls (par 2)');
+  assert.match(await status(), /^2 手で完成 · 最短 2 · ヒント 0 · /);
 });

@@ -1,6 +1,6 @@
 // Runs that flow on the page: ?stage=N-S-D starts in play on that stage, a stage the dialog
-// would not take is refused before anything starts, and New run, during a run too, gives the
-// introduction again.
+// would not take is refused before anything starts (its note writing out the address's controls),
+// and New run, during a run too, gives the introduction again.
 'use strict';
 
 const test = require('node:test');
@@ -51,4 +51,16 @@ test('a stage the dialog would not take is refused before anything starts', asyn
   const note = await page.textContent('#note');
   assert.match(note, /--stage '2024-5-1': the board size must be 4, 6 or 8, not '5'/);
   assert.equal(await page.evaluate(() => window.morbaneText()).then((t) => t.trim()), '');
+});
+
+test("a refused stage's note writes out the address's controls of the writing direction", async (t) => {
+  const site = await h.openSite();
+  t.after(() => site.close());
+  const page = await site.browser.newPage({ viewport: { width: 1280, height: 900 } });
+  // A right-to-left override in the difficulty: shown as it is, it would turn the note around.
+  await page.goto(`${site.url}?stage=2024-4-%E2%80%AE1`);
+  await page.waitForFunction(() => /cannot start/.test(document.getElementById('note').textContent));
+  const note = await page.textContent('#note');
+  assert.match(note, /--stage '2024-4-\\u202E1'/);
+  assert.doesNotMatch(note, /[\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/);
 });

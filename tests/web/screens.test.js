@@ -1,7 +1,8 @@
 // The page on every screen in headless Chromium: the screen fills the room it has and stays sharp
-// (each game pixel one square block at the whole scale the canvas holds), the key map beside it or
-// below; on a phone the screen spans the width and a keypad below it plays a whole run by taps;
-// the favicon is the game's stone.
+// (each game pixel one square block at the whole scale the canvas holds), the status line under
+// it in view, the key map beside it or below; on a phone the screen spans the width and a keypad
+// below it plays a whole run by taps; the note says where the keys are; the favicon is the game's
+// stone.
 'use strict';
 
 const test = require('node:test');
@@ -97,18 +98,24 @@ test('the screen fills the room beside the key map, kept sharp', async (t) => {
       context.drawImage(bitmap, 0, 0);
       const data = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
       const colours = new Set();
+      const alphas = new Set();
       for (let i = 0; i < data.length; i += 4) {
+        alphas.add(data[i + 3]);
+        if (data[i + 3] === 0) continue;
         colours.add(((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]).toString(16).padStart(6, '0'));
       }
       return { type: response.headers.get('content-type'), width: bitmap.width, height: bitmap.height,
-               corner: [...data.subarray(0, 3)], colours: [...colours].sort(), title: document.title };
+               corner: [...data.subarray(0, 4)], colours: [...colours].sort(), alphas: [...alphas].sort(),
+               title: document.title };
     });
     assert.equal(icon.title, 'MORBANE');
     assert.match(icon.type, /^image\/png/);
     assert.deepEqual([icon.width, icon.height], [64, 64]);
-    // The board square's face around the stone's discs.
-    assert.deepEqual(icon.corner, [0xcc, 0xee, 0xdd]);
-    assert.ok(icon.colours.includes('eeeeaa') && icon.colours.includes('ffffcc'), icon.colours.join(' '));
+    // The stone's discs and its dark rim on a transparent ground, every pixel wholly one or the
+    // other.
+    assert.deepEqual(icon.corner, [0, 0, 0, 0]);
+    assert.deepEqual(icon.alphas, [0, 255]);
+    assert.deepEqual(icon.colours, ['777744', 'eeeeaa', 'ffffcc']);
     await page.close();
   });
 });
@@ -244,6 +251,7 @@ const landscapeLayout = (page) => page.evaluate(() => {
     keys: keys('keypad'),
     comforts: keys('comforts'),
     keyMap: box(document.getElementById('keys')),
+    status: box(document.getElementById('play-status')),
     scroll: [window.scrollX, window.scrollY],
     scrollWidth: document.documentElement.scrollWidth,
     scrollHeight: document.documentElement.scrollHeight,
@@ -276,10 +284,12 @@ test('in landscape the keypad stands beside the screen, both in view', async (t)
       for (const key of [...k.keys, ...k.comforts]) {
         assert.ok(key.width >= 44 && key.height >= 44, `${key.label}: ${key.width} x ${key.height}`);
       }
-      // The keys beside the screen, the screen as large as the rest allows: the whole height, or
-      // the whole width up to the keys.
+      // The keys beside the screen, the screen as large as the rest allows: the whole height
+      // that the status line under it leaves, or the whole width up to the keys.
       assert.ok(k.controls.left >= l.screen.right, 'the keys are not beside the screen');
-      assert.ok(l.screen.height >= height - 2 * 8 - 1 || l.screen.right >= k.controls.left - 8 - 1,
+      assert.ok(k.status.top >= l.screen.bottom && k.status.bottom <= height - 8 + 0.5,
+                `the status line is not under the screen in view: ${JSON.stringify(k.status)}`);
+      assert.ok(k.status.bottom >= height - 8 - 1 || l.screen.right >= k.controls.left - 8 - 1,
                 `the screen (${l.screen.width} x ${l.screen.height}) does not fill the room it has`);
       assert.ok(l.screen.width >= narrowest, `the screen is ${l.screen.width} wide`);
       // The key map below, reached by scrolling.
@@ -408,4 +418,150 @@ test('the comfort keys say what they do', async (t) => {
     return { keypad: look('#keypad button[data-code="Space"]'), comfort: look('#comforts button') };
   });
   assert.deepEqual(style.comfort, style.keypad);
+});
+
+// The three screens of a sitting: a desktop's window, a phone upright and on its side.
+const SCREENS = [
+  { name: 'desktop 1280 x 900', viewport: { width: 1280, height: 900 } },
+  { name: 'phone 390 x 844', viewport: { width: 390, height: 844 }, deviceScaleFactor: 3,
+    isMobile: true, hasTouch: true },
+  { name: 'phone 844 x 390', viewport: { width: 844, height: 390 }, deviceScaleFactor: 3,
+    isMobile: true, hasTouch: true },
+];
+// Stage 1-4-1's two rolls by keyboard, the rolls made after each key, then Return on the flash.
+const ROLLS = [['ArrowRight', 0], ['ArrowDown', 0], ['Space', 0], ['Numpad3', 1],
+               ['Numpad2', 1], ['Space', 1], ['Numpad9', 2]];
+
+test('the status line is in view under the screen on every screen, and tells each roll at once ' +
+     'and the result after the farewell', async (t) => {
+  const site = await h.openSite();
+  t.after(() => site.close());
+  for (const { name, ...options } of SCREENS) {
+    await t.test(name, async () => {
+      const { width, height } = options.viewport;
+      const context = await site.browser.newContext(options);
+      const page = await context.newPage();
+      const errors = [];
+      page.on('pageerror', (error) => errors.push(error.message));
+      await page.goto(`${site.url}?stage=1-4-1&lang=en`);
+      await h.settle(page, 0);
+      // Inside the viewport as the page opens, under the screen and clear of it, its text whole.
+      const seen = async () => {
+        const l = await layout(page);
+        const k = await landscapeLayout(page);
+        const b = k.status;
+        assert.deepEqual(k.scroll, [0, 0], 'the page has scrolled');
+        assert.ok(b.left >= 0 && b.top >= 0 && b.right <= width + 0.5 && b.bottom <= height + 0.5,
+                  `the status line leaves the viewport: ${JSON.stringify(b)}`);
+        assert.ok(b.top >= l.screen.bottom && b.left >= l.screen.left - 0.5 &&
+                  b.right <= l.screen.right + 0.5, `not under the screen: ${JSON.stringify(b)}`);
+        const whole = await page.$eval('#play-status', (e) => e.scrollHeight <= e.clientHeight &&
+                                                              e.scrollWidth <= e.clientWidth);
+        assert.ok(whole, 'the status line is cut');
+        return page.textContent('#play-status');
+      };
+      // The par comes once the solver has proved it, in the idle time of play.
+      await page.waitForFunction(() => /\bpar 2\b/.test(
+        document.getElementById('play-status').textContent));
+      assert.match(await seen(), /^Stage 1.4.1 · 0 rolls · par 2\b/);
+      let typed = 0;
+      for (const [key, rolls] of ROLLS) {
+        await page.keyboard.press(key);
+        await h.settle(page, ++typed);
+        const text = await seen();
+        assert.match(text, new RegExp(`\\b${rolls} rolls?\\b`), `after ${key}`);
+        assert.match(text, /\bpar 2\b/);
+      }
+      // The finishing roll is counted while the flash still goes on, as the result.
+      assert.equal((await h.state(page)).mode, 8);
+      assert.match(await seen(), /^solved in 2 rolls · par 2\b/);
+      await page.keyboard.press('Enter');
+      await h.settle(page, ++typed, { ended: true });
+      const result = await seen();
+      assert.match(result, /^solved in 2 rolls · par 2 · 0 hints\b/);
+      await page.screenshot({ path: path.join(h.outputFolder('status'),
+                                              `${width}x${height}-farewell.png`) });
+      // A line that wraps onto more lines than its room gets more room, still in view.
+      await page.evaluate((text) => {
+        document.getElementById('play-status').textContent = text;
+      }, Array(4).fill(result).join(' · '));
+      await page.waitForFunction(() => {
+        const status = document.getElementById('play-status').getBoundingClientRect();
+        return status.bottom <= window.innerHeight;
+      });
+      await seen();
+      assertSharp(await layout(page), `${name}, a long status line`);
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+  }
+});
+
+test('the note says where the keys are, for each layout', async (t) => {
+  const site = await h.openSite();
+  t.after(() => site.close());
+  const where = (page) => page.evaluate(() => {
+    const box = (id) => {
+      const e = document.getElementById(id);
+      const r = e.getBoundingClientRect();
+      return { shown: e.checkVisibility(), top: r.top, left: r.left, right: r.right,
+               bottom: r.bottom };
+    };
+    return { note: box('note'), screen: box('screen'), keys: box('keys'), keypad: box('keypad'),
+             text: document.getElementById('note').textContent };
+  });
+  const KEY_MAP = /the keys are in the list below, “Keys in play”/;
+  const checks = {
+    // The key map below the note; no keypad.
+    'desktop 1280 x 900': (w) => {
+      assert.match(w.text, KEY_MAP);
+      assert.ok(w.keys.shown && w.keys.top >= w.note.bottom, 'the key map is not below the note');
+      assert.equal(w.keypad.shown, false);
+    },
+    'phone 390 x 844': (w) => {
+      assert.match(w.text, /^Tap the keys under the screen/);
+      assert.ok(w.keypad.shown && w.keypad.top >= w.screen.bottom, 'no keypad under the screen');
+      assert.match(w.text, /the list of the keys is further down, “Keys in play”/);
+      assert.ok(w.keys.top >= w.note.bottom, 'the key map is not further down');
+    },
+    'phone 844 x 390': (w) => {
+      assert.match(w.text, /^Tap the keys beside the screen/);
+      assert.ok(w.keypad.shown && w.keypad.left >= w.screen.right, 'no keypad beside the screen');
+      assert.ok(w.keys.top >= w.note.bottom, 'the key map is not below');
+    },
+  };
+  for (const { name, ...options } of SCREENS) {
+    await t.test(name, async () => {
+      const context = await site.browser.newContext(options);
+      const page = await context.newPage();
+      await page.goto(`${site.url}?lang=en`);
+      await h.settle(page, 0);
+      checks[name](await where(page));
+      await context.close();
+    });
+  }
+
+  await t.test('turned, the note follows; after the farewell it names the keys that go on',
+               async () => {
+    const context = await site.browser.newContext(SCREENS[2]);
+    const page = await context.newPage();
+    await page.goto(`${site.url}?stage=1-4-1`);
+    await h.settle(page, 0);
+    assert.match((await where(page)).text, /^Tap the keys beside the screen/);
+    await page.setViewportSize({ width: 390, height: 844 });
+    await page.waitForFunction(() => /^Tap the keys under the screen/.test(
+      document.getElementById('note').textContent));
+    await context.close();
+
+    const desktop = await site.browser.newPage({ viewport: { width: 1280, height: 900 } });
+    await desktop.goto(`${site.url}?stage=1-4-1`);
+    await h.settle(desktop, 0);
+    let typed = 0;
+    for (const [key] of [...ROLLS, ['Enter']]) {
+      await desktop.keyboard.press(key);
+      await h.settle(desktop, ++typed, { ended: key === 'Enter' });
+    }
+    assert.match((await where(desktop)).text, /N or Next stage plays the next stage, F2 or New run/);
+    await desktop.close();
+  });
 });
