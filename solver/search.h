@@ -50,7 +50,8 @@ struct Search::Impl {
   bool ball_whole = false;  // the ball holds every position the goal can reach
 
   // The cuts of the board into regions, added when first needed (most searches end before):
-  // the small ones, then the large ones.
+  // the small regions' own tables, the shared tables, then the halves' own tables; the weaker
+  // cuts are left out once stronger ones are built.
   Cuts cuts;
   int tiers = 0;  // the sets of cuts added: the small regions, the shared tables, the halves
   std::size_t small_cuts = 0, shared_end = 0;  // the cuts of the first set, of the first two

@@ -197,7 +197,11 @@ void PrintUsage(std::FILE* out) {
     std::fprintf(out, "         %-22s%.*s\n", name.c_str(), static_cast<int>(key.what.size()),
                  key.what.data());
   }
-  std::fputs("       morbane --help | --version\n", out);
+  std::fputs(
+      "       morbane -h | --help | -V | --version\n"
+      "       an option's value may follow it (--scale 2) or an equals sign (--scale=2); given\n"
+      "       twice, the last one counts; -- ends the options\n",
+      out);
 }
 
 void PrintVersion(std::FILE* out) {
