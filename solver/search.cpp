@@ -187,12 +187,16 @@ bool Search::Impl::AddCuts(bool now) {
   return false;
 }
 
-// One node towards the shared tables: a slice of their building while they are not built (by
-// this search or another), until the search has spent on them what building them takes; so the
-// same budgets give the same results whether they were built before or not.
+// One node towards the shared tables: a few slices of their building, each done while they are
+// not built (by this search or another), until the search has spent on them the slices building
+// them takes; so the same budgets give the same results whether they were built before or not.
 void Search::Impl::Share() {
-  ++shared_nodes;
-  if (!detail::GrowShared(g.size) || shared_nodes < detail::SharedSlices(g.size)) return;
+  bool built = false;
+  for (int k = 0; k < kSlicesANode; ++k) {
+    ++shared_slices;
+    built = detail::GrowShared(g.size);
+  }
+  if (!built || shared_slices < detail::SharedSlices(g.size)) return;
   sharing = false;
   cuts.Add(detail::SharedCuts(g, goal));
   shared_end = cuts.Count();
@@ -219,9 +223,9 @@ void Search::Impl::Work() {
     GrowBall();
     return;
   }
-  // The regions are built only once the proof has not ended soon, a slice a node.
+  // The regions are built only once the proof has not ended soon, a few slices a node.
   if (cuts.Growing()) {
-    cuts.Grow();
+    for (int k = 0; k < kSlicesANode && cuts.Growing(); ++k) cuts.Grow();
     if (cuts.ReadyCuts() != ready_cuts) CutsReady();
     return;
   }

@@ -56,7 +56,10 @@ struct Search::Impl {
   int tiers = 0;  // the sets of cuts added: the small regions, the shared tables, the halves
   std::size_t small_cuts = 0, shared_end = 0;  // the cuts of the first set, of the first two
   bool sharing = false;                        // working towards the shared tables
-  std::size_t shared_nodes = 0;
+  std::size_t shared_slices = 0;
+  // A node of the tables' building: a few slices of their breadth-first search (about 50
+  // microseconds), so that it weighs about as much as one of the proof's heavier nodes.
+  static constexpr int kSlicesANode = 16;
   std::size_t ready_cuts = 0;  // the cuts whose regions were built when last looked
 
   // The run from one start.

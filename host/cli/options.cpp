@@ -198,9 +198,9 @@ void PrintUsage(std::FILE* out) {
                  key.what.data());
   }
   std::fputs(
-      "       morbane -h | --help | -V | --version\n"
       "       an option's value may follow it (--scale 2) or an equals sign (--scale=2); given\n"
-      "       twice, the last one counts; -- ends the options\n",
+      "       twice, the last one counts; -- ends the options\n"
+      "       morbane -h | --help | -V | --version\n",
       out);
 }
 
