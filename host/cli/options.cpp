@@ -198,9 +198,10 @@ void PrintUsage(std::FILE* out) {
                  key.what.data());
   }
   std::fputs(
-      "       an option's value may follow it (--scale 2) or an equals sign (--scale=2); given\n"
-      "       twice, the last one counts; -- ends the options\n"
-      "       morbane -h | --help | -V | --version\n",
+      "       a value may follow its option (--scale 2) or an equals sign (--scale=2);\n"
+      "       given twice, the last one counts; -- ends the options; -h is --help,\n"
+      "       -V --version\n"
+      "       morbane --help | --version\n",
       out);
 }
 
