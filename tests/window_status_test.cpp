@@ -151,6 +151,8 @@ TEST_P(WindowStatusTest, TheLineTellsEachRollAndTheResultBesideTheScreen) {
   game.Type("Print");
   const std::vector<fs::path> saved = child::FilesOnceThere(home / "Pictures", 1);
   ASSERT_EQ(saved.size(), 1u);
+  // The file is whole once its name is there, but a slow machine may still be renaming it.
+  child::WaitUntil([&] { return child::ReadPicture(saved[0]).ok; });
   const e2e::Screen picture = e2e::ReadScreen(saved[0], "");
   ASSERT_TRUE(picture.HasPicture());
   EXPECT_EQ(picture.pixels.size(), static_cast<std::size_t>(e2e::kWidth) * e2e::kHeight);
