@@ -84,7 +84,7 @@ launch() {
   running=$!
   wait "$probe" || { echo "bench: no $name window" >&2; cat "$work/errors" >&2; exit 1; }
   first_ms=$(awk -v s="$started" '{ printf "%.1f", ($1 - s) / 1000 }' "$work/first")
-  window=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -1)
+  window=$(xdotool search --onlyvisible --pid "$running" --name "^$name" 2>/dev/null | head -1)
   xdotool windowfocus --sync "$window" 2>/dev/null || true
 }
 

@@ -28,6 +28,14 @@ long long NowUs() {
       .count();
 }
 
+// Whether a window's title is `name`, or `name` and what the program tells after " - " (the game
+// names the stage and the rolls there in play).
+bool TitleIs(const char* title, const char* name) {
+  const std::size_t n = std::strlen(name);
+  return std::strncmp(title, name, n) == 0 &&
+         (title[n] == '\0' || std::strncmp(title + n, " - ", 3) == 0);
+}
+
 Window FindWindow(Display* display, Window root, const char* name) {
   Window parent, *children = nullptr;
   unsigned count = 0;
@@ -37,8 +45,7 @@ Window FindWindow(Display* display, Window root, const char* name) {
     char* title = nullptr;
     XWindowAttributes attributes;
     if (XFetchName(display, children[i], &title) != 0 && title != nullptr) {
-      if (std::strcmp(title, name) == 0 &&
-          XGetWindowAttributes(display, children[i], &attributes) &&
+      if (TitleIs(title, name) && XGetWindowAttributes(display, children[i], &attributes) &&
           attributes.map_state == IsViewable)
         found = children[i];
       XFree(title);
