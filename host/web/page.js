@@ -32,9 +32,22 @@
   let layout = 'desktop';  // 'desktop', 'touch' (the keypad below the screen) or 'landscape'
   let statusRoom = 0;      // the height that the last fit kept for the status line
 
-  // The game's texts: English with ?lang=en, else the game's own Japanese. The button starts a new
-  // run in the other language.
-  const language = new URLSearchParams(location.search).get('lang') === 'en' ? 'en' : 'ja';
+  // The game's texts: as the address asks (?lang=en, ?lang=ja), else as the player last chose with
+  // the language button, else as the browser's language is: its own Japanese for Japanese, English
+  // for any other. The button starts a new run in the other language and is remembered.
+  const language = (() => {
+    const asked = new URLSearchParams(location.search).get('lang');
+    if (asked === 'en' || asked === 'ja') return asked;
+    let kept = null;
+    try {
+      kept = localStorage.getItem('morbane.language');
+    } catch (error) {
+      // Storage refused (a private window may): the browser's language decides.
+    }
+    if (kept === 'en' || kept === 'ja') return kept;
+    const browser = (navigator.languages && navigator.languages[0]) || navigator.language || '';
+    return browser.toLowerCase().startsWith('ja') ? 'ja' : 'en';
+  })();
   const other = language === 'en' ? 'ja' : 'en';
   // ?stage=N-S-D starts the first run in play on that stage, as the command line's --stage does.
   const stage = new URLSearchParams(location.search).get('stage');
@@ -227,6 +240,11 @@
 
   // The language button: a new run with the game's texts in the other language.
   function switchLanguage() {
+    try {
+      localStorage.setItem('morbane.language', other);
+    } catch (error) {
+      // Not kept: the address still says it.
+    }
     const address = new URL(location.href);
     address.searchParams.set('lang', other);
     location.assign(address.href);

@@ -52,7 +52,8 @@ async function serveFolder(folder) {
 async function persistentBrowser(t, viewport = { width: 1280, height: 900 }) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'morbane-profile-'));
   const context = await chromium.launchPersistentContext(profile, {
-    executablePath: process.env.MORBANE_CHROMIUM, args: ARGS, viewport,
+    // A Japanese browser, as the harness's: the first visit follows the browser's language.
+    executablePath: process.env.MORBANE_CHROMIUM, args: ARGS, viewport, locale: 'ja-JP',
   });
   t.after(async () => {
     await context.close();

@@ -104,6 +104,12 @@ async function openSite() {
     args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync'],
   });
+  // A Japanese browser's pages, as a Japanese player's: a page's first visit follows the browser's
+  // language, and the tests of another language ask for their own locale.
+  const newContext = browser.newContext.bind(browser);
+  const newPage = browser.newPage.bind(browser);
+  browser.newContext = (options = {}) => newContext({ locale: 'ja-JP', ...options });
+  browser.newPage = (options = {}) => newPage({ locale: 'ja-JP', ...options });
   return {
     url,
     browser,

@@ -147,6 +147,7 @@ async function tabRound(page) {
     const name = await page.evaluate(() => {
       const e = document.activeElement;
       if (e.id === 'screen') return 'screen';
+      if (e.tagName === 'A') return `link:${e.getAttribute('href')}`;
       return e.tagName === 'BUTTON' ? e.id || `${e.parentElement.id}:${e.textContent}` : e.tagName;
     });
     if (name === 'screen') break;
@@ -154,6 +155,9 @@ async function tabRound(page) {
   }
   return reached;
 }
+
+// The link to the page's own source, in its licence line, is reached last.
+const SOURCE = 'link:morbane-source.tar.xz';
 
 test('Tab reaches every button of the page', async (t) => {
   const site = await h.openSite();
@@ -163,14 +167,14 @@ test('Tab reaches every button of the page', async (t) => {
     const { page, errors } = await desktopPage(site, '?stage=1-4-1');
     assert.deepEqual(await pressable(page), ['stop', 'again', 'language']);
     assert.deepEqual((await tabRound(page)).filter((name) => name !== 'BODY'),
-                     ['stop', 'again', 'language']);
+                     ['stop', 'again', 'language', SOURCE]);
     // Tabbing did not press anything, nor reach the game.
     assert.equal((await h.state(page)).typed, 0);
     await page.focus('#screen');
     await solve(page);
     assert.deepEqual(await pressable(page), ['again', 'next', 'language']);
     assert.deepEqual((await tabRound(page)).filter((name) => name !== 'BODY'),
-                     ['again', 'next', 'language']);
+                     ['again', 'next', 'language', SOURCE]);
     assert.deepEqual(errors, []);
     await page.close();
   });
@@ -184,7 +188,8 @@ test('Tab reaches every button of the page', async (t) => {
     await h.settle(page, 0);
     const buttons = await pressable(page);
     assert.equal(buttons.length, 20 + 6 + 3, buttons.join(' '));
-    assert.deepEqual((await tabRound(page)).filter((name) => name !== 'BODY'), buttons);
+    assert.deepEqual((await tabRound(page)).filter((name) => name !== 'BODY'),
+                     [...buttons, SOURCE]);
     await context.close();
   });
 });
@@ -251,6 +256,15 @@ test('the Clear view button looks pressed while the clear view is on', async (t)
   await page.keyboard.press('F3');
   await page.waitForFunction(() => document.querySelector('#comforts [data-code="F3"]')
     .getAttribute('aria-pressed') === 'false');
-  assert.deepEqual(await look(), off);
+  // A touch screen keeps the last button touched :active until the next touch, which the page's
+  // heading takes (it does nothing); then the button's look is waited for.
+  await page.tap('h1');
+  const unpressed = JSON.stringify(off);
+  let back = await look();
+  for (let i = 0; i < 100 && JSON.stringify(back) !== unpressed; ++i) {
+    await page.waitForTimeout(50);
+    back = await look();
+  }
+  assert.deepEqual(back, off);
   await context.close();
 });
