@@ -24,6 +24,7 @@
 #include "puzzle/board.h"
 #include "tests/child_process.h"
 #include "tests/e2e_harness.h"
+#include "tests/recording_backend.h"
 
 namespace morbane {
 namespace {

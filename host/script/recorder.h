@@ -164,35 +164,4 @@ class Recorder final : public RunObserver {
   bool stop_while_spending_ = false;
 };
 
-// The recorder around any backend, standing between it and the console: what the real-time
-// driver tells its observers, told from the calls that pass through. Keys and pointer presses
-// that arrive while the backend spends time are held for the game's next read, as the driver
-// holds them.
-class RecordingBackend final : public Backend {
- public:
-  // Writes the script's opening lines, the time of day at the start among them.
-  RecordingBackend(Backend& inner, ScriptOut& out,
-                   std::function<double()> real_ms = SteadyMilliseconds);
-
-  void GatherInput(InputSink& sink, bool wait) override;
-  void SpendTime(double ms, InputSink& sink) override;
-  void SpendIdleTime(double ms, InputSink& sink) override;
-  double SecondsOfDay() override { return recorder_.ClockRead(inner_.SecondsOfDay()); }
-  void Bell() override { inner_.Bell(); }
-  void ProgramEnded(int status) override;
-  Advisor* StageAdvisor() override { return inner_.StageAdvisor(); }
-  void Reported(const PlayReport& report) override { inner_.Reported(report); }
-
-  // A picture of the screen as it is now has been saved under `name`.
-  void NoteScreenSaved(const std::string& name) { recorder_.ScreenSaved(name); }
-
- private:
-  class Tap;  // the sink that notes what passes through
-  void Spend(double ms, InputSink& sink, bool idle);
-
-  Backend& inner_;
-  Recorder recorder_;
-  std::vector<HandedInput> held_;  // keys that came while time was spent
-};
-
 }  // namespace morbane
