@@ -74,7 +74,6 @@ PlayReport PlayReportOf() {
   report.board_size = 8;
   for (auto& column : report.lamps)
     for (auto& lamp : column) lamp = 10;
-  report.unlit_lamp_colour = 10;
   report.cursor_x = 3;
   report.cursor_y = 2;
   report.lamps[3][2] = 4;

@@ -47,13 +47,7 @@ struct Stage {
 
 Stage MakeStage(int size, int number, int difficulty) {
   G = morbane::GameState{};
-  G.BoardSize = size;
-  G.Margin = (8 - size) / 2;
-  G.Difficulty = static_cast<float>(difficulty);
-  G.Rng.Random(-1.0f);
-  G.Rng.SeedRandom(static_cast<double>(number));
-  morbane::MarkOutsideSquares();
-  morbane::MakeStage();
+  morbane::BuildStage(static_cast<float>(number), size, static_cast<float>(difficulty));
   Stage stage;
   stage.size = size;
   stage.number = number;

@@ -59,7 +59,6 @@ struct PlayReport {
   // The red lamp's square, and the colour of each lamp spot (the lamps' own colour where unlit).
   int cursor_x = 0, cursor_y = 0;
   std::int8_t lamps[8][8] = {};
-  int unlit_lamp_colour = 0;
   // kPicked: the picked stone is on the cursor's square, and these may be its rolls (none when
   // it can roll nowhere). kHint: the hinted roll.
   std::vector<Roll> picked_rolls;
@@ -82,12 +81,6 @@ struct PlayReport {
   bool BoardShown() const {
     return mode == PlayMode::kCursor || mode == PlayMode::kPicked || mode == PlayMode::kHint ||
            mode == PlayMode::kHelp || mode == PlayMode::kFlash || mode == PlayMode::kGiveUpReplay;
-  }
-  // Whether the player is playing the stage (not yet solved, given up or stopped).
-  bool InPlay() const {
-    return started && ending == PlayEnding::kNone &&
-           (mode == PlayMode::kCursor || mode == PlayMode::kPicked || mode == PlayMode::kHint ||
-            mode == PlayMode::kHelp);
   }
 };
 

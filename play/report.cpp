@@ -31,7 +31,7 @@ PlayEnding EndingOf(RunRecord::Ending ending) {
 void Fill(PlayReport& report) {
   report.mode = Notes.Mode;
   report.stage_number = G.StageNumber;
-  report.board_size = G.Margin >= 0 && G.BoardSize > 0 ? G.BoardSize : 0;
+  report.board_size = G.BoardSize;
   report.difficulty = G.Difficulty;
   report.started = !Record.StartClock.empty();
   report.start_clock = Record.StartClock;
@@ -41,7 +41,6 @@ void Fill(PlayReport& report) {
   report.cursor_x = G.CursorX;
   report.cursor_y = G.CursorY;
   std::memcpy(report.lamps, Notes.Lamps, sizeof report.lamps);
-  report.unlit_lamp_colour = G.ColLamp;
   report.picked_rolls.clear();
   if (Notes.Mode == PlayMode::kPicked) {
     for (int dx = -1; dx <= 1; ++dx)

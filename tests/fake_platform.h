@@ -4,15 +4,22 @@
 // window's close button gives it. It keeps what it was shown, saved and titled.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "console/screen_model.h"
+#include "flow/start.h"
 #include "host/driver/real_time.h"
+#include "host/driver/real_time_run.h"
+#include "host/script/recorder.h"
 
 namespace morbane::fake {
 
@@ -54,6 +61,33 @@ inline std::vector<Act> ASecondApart(const std::vector<PlatformEvent>& events) {
     acts.push_back({1000.0 * static_cast<double>(i + 1), Act::Kind::kEvent, events[i]});
   return acts;
 }
+
+// The lines of a file the run loop wrote its summaries into.
+inline std::vector<std::string> Lines(std::FILE* file) {
+  std::rewind(file);
+  std::vector<std::string> lines;
+  std::string line;
+  for (int c; (c = std::fgetc(file)) != EOF;) {
+    if (c != '\n') {
+      line += static_cast<char>(c);
+      continue;
+    }
+    lines.push_back(line);
+    line.clear();
+  }
+  return lines;
+}
+
+// A recorder's script, kept in memory, with the number of writes it took.
+class StringOut final : public ScriptOut {
+ public:
+  void Write(std::string_view lines) override {
+    text += lines;
+    ++writes;
+  }
+  std::string text;
+  int writes = 0;
+};
 
 class Platform final : public RealTimePlatform {
  public:
@@ -144,5 +178,34 @@ class Platform final : public RealTimePlatform {
   double now_ = 0;
   bool ending_ = false;
 };
+
+// What the runs of the game on a platform left.
+struct Ran {
+  int status = -1;
+  std::vector<std::string> summaries;
+  std::string final_text;   // the text of the screen at the end
+  double ended_ms = 0;      // when the program ended
+  double run_ended_ms = 0;  // when its last run did
+};
+
+// The runs of the game on `platform` from `source` (a quick start, a replay, or none), with
+// `first_observer` (a recorder) watching the first; nothing is thrown past them.
+inline Ran Drive(Platform& platform, RunSource* source, RunObserver* first_observer = nullptr) {
+  ScreenModel screen;
+  RealTimeDriver driver(screen, platform);
+  std::FILE* summary = std::tmpfile();
+  RealTimeRuns runs;
+  runs.first_source = source;
+  runs.first_observer = first_observer;
+  runs.summary = summary;
+  Ran ran;
+  EXPECT_NO_THROW(ran.status = RunRealTime(screen, driver, RunGame, runs));
+  ran.summaries = Lines(summary);
+  std::fclose(summary);
+  ran.final_text = screen.TextAsUtf8();
+  ran.ended_ms = platform.NowMs();
+  ran.run_ended_ms = platform.run_ended_ms;
+  return ran;
+}
 
 }  // namespace morbane::fake

@@ -160,6 +160,7 @@ TEST(NextStageTest, OnlyTheFarewellOfAStageOffersOneOfTheSameSizeAndDifficulty) 
 using fake::TextEvent;
 using fake::Typed;
 using Platform = fake::Platform;
+using fake::Lines;
 PlatformEvent Key(KeyPlace place, std::string text = "") {
   return fake::KeyEvent(place, std::move(text));
 }
@@ -169,21 +170,6 @@ PlatformEvent Key(KeyPlace place, std::string text = "") {
 Platform PlatformFor(std::vector<fake::Act> acts, double start_seconds_of_day,
                      const ScreenModel& screen) {
   return Platform(std::move(acts), {start_seconds_of_day, 5000, true, &screen});
-}
-
-std::vector<std::string> Lines(std::FILE* file) {
-  std::rewind(file);
-  std::vector<std::string> lines;
-  std::string line;
-  for (int c; (c = std::fgetc(file)) != EOF;) {
-    if (c != '\n') {
-      line += static_cast<char>(c);
-      continue;
-    }
-    lines.push_back(line);
-    line.clear();
-  }
-  return lines;
 }
 
 // The runs on `platform`, starting on `stage`: their summary lines.

@@ -27,8 +27,12 @@ namespace morbane {
 namespace {
 
 using fake::Act;
+using fake::Drive;
 using fake::KeyEvent;
+using fake::Lines;
 using fake::Plain;
+using fake::Ran;
+using fake::StringOut;
 using fake::Typed;
 using FakePlatform = fake::Platform;
 
@@ -60,46 +64,6 @@ std::vector<Act> WholeRun(double gap) {
   at += 3000;
   Type(acts, at, 1500, {KeyEvent(KeyPlace::kReturn), KeyEvent(KeyPlace::kReturn)});
   return acts;
-}
-
-// What a run of the driver left.
-struct Ran {
-  int status = -1;
-  std::vector<std::string> summaries;
-  double ended_ms = 0;      // when the program ended
-  double run_ended_ms = 0;  // when its last run did
-};
-
-std::vector<std::string> Lines(std::FILE* file) {
-  std::rewind(file);
-  std::vector<std::string> lines;
-  std::string line;
-  for (int c; (c = std::fgetc(file)) != EOF;) {
-    if (c != '\n') {
-      line += static_cast<char>(c);
-      continue;
-    }
-    lines.push_back(line);
-    line.clear();
-  }
-  return lines;
-}
-
-Ran Drive(FakePlatform& platform, RunSource* source, RunObserver* observer = nullptr) {
-  ScreenModel screen;
-  RealTimeDriver driver(screen, platform);
-  std::FILE* summary = std::tmpfile();
-  RealTimeRuns runs;
-  runs.first_source = source;
-  runs.first_observer = observer;
-  runs.summary = summary;
-  Ran ran;
-  EXPECT_NO_THROW(ran.status = RunRealTime(screen, driver, RunGame, runs));
-  ran.summaries = Lines(summary);
-  std::fclose(summary);
-  ran.ended_ms = platform.NowMs();
-  ran.run_ended_ms = platform.run_ended_ms;
-  return ran;
 }
 
 std::vector<ScriptEvent> Script(const std::string& text) {
@@ -305,13 +269,6 @@ TEST(RealTimeDriverTest, IdleReadsOfAReplayCostWhatTheyCostHeadless) {
   // The introduction's and the title's counted pauses take their few seconds; play adds little.
   EXPECT_LT(ran.run_ended_ms, 8000) << "the replay took " << ran.run_ended_ms << " ms";
 }
-
-// The script, kept in memory.
-class StringOut final : public ScriptOut {
- public:
-  void Write(std::string_view lines) override { text += lines; }
-  std::string text;
-};
 
 TEST(RealTimeDriverTest, AGiveUpRecordedReplaysAsLongAsItTookWithTheSameSummary) {
   // Two seconds between each Space of the give-up replay.

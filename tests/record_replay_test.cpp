@@ -28,52 +28,10 @@ namespace morbane {
 namespace {
 
 using fake::Act;
-
-// The script, kept in memory.
-class StringOut final : public ScriptOut {
- public:
-  void Write(std::string_view lines) override { text += lines; }
-  std::string text;
-};
-
-std::vector<std::string> Lines(std::FILE* file) {
-  std::rewind(file);
-  std::vector<std::string> lines;
-  std::string line;
-  for (int c; (c = std::fgetc(file)) != EOF;) {
-    if (c != '\n') {
-      line += static_cast<char>(c);
-      continue;
-    }
-    lines.push_back(line);
-    line.clear();
-  }
-  return lines;
-}
-
-struct Ran {
-  int status = -1;
-  std::vector<std::string> summaries;
-  std::string final_text;  // the text of the screen at the end
-};
-
-// The runs on `platform` from `source` (a quick start, a replay, or none), `recorder` watching
-// the first.
-Ran Drive(fake::Platform& platform, RunSource* source, Recorder* recorder = nullptr) {
-  ScreenModel screen;
-  RealTimeDriver driver(screen, platform);
-  std::FILE* summary = std::tmpfile();
-  RealTimeRuns runs;
-  runs.first_source = source;
-  runs.first_observer = recorder;
-  runs.summary = summary;
-  Ran ran;
-  ran.status = RunRealTime(screen, driver, RunGame, runs);
-  ran.summaries = Lines(summary);
-  std::fclose(summary);
-  ran.final_text = screen.TextAsUtf8();
-  return ran;
-}
+using fake::Drive;
+using fake::Lines;
+using fake::Ran;
+using fake::StringOut;
 
 struct Recorded {
   Ran ran;

@@ -24,6 +24,7 @@
 #include "puzzle/board.h"
 #include "tests/child_process.h"
 #include "tests/e2e_harness.h"
+#include "tests/fake_platform.h"
 #include "tests/recording_backend.h"
 
 namespace morbane {
@@ -31,16 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The script, kept in memory.
-class StringOut final : public ScriptOut {
- public:
-  void Write(std::string_view lines) override {
-    text += lines;
-    ++writes;
-  }
-  std::string text;
-  int writes = 0;
-};
+using fake::StringOut;
 
 // What the player does, and when (milliseconds from the start).
 struct Act {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "host/keep/state_file.h"
+#include "tests/child_process.h"
 
 namespace morbane {
 namespace {
@@ -28,22 +29,13 @@ namespace fs = std::filesystem;
 
 constexpr const char* kToday = "2024-05-02";
 
-// A new empty folder of the running test's own (tests run side by side).
+// A new empty folder of the running test's own, and a file's bytes.
 fs::path FreshFolder() {
-  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(test->test_suite_name()) + "." + test->name();
-  for (char& c : name)
-    if (c == '/') c = '_';
-  const fs::path folder = fs::path(::testing::TempDir()) / ("morbane_" + name);
-  std::error_code ignored;
-  fs::remove_all(folder, ignored);
-  fs::create_directories(folder);
-  return folder;
+  return child::FreshDir("state");
 }
 
 std::string Contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return child::ReadFile(path);
 }
 
 StageResult Solved(float number, int rolls, int hints = 0, const std::string& date = kToday) {

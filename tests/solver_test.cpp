@@ -17,6 +17,7 @@
 #include "puzzle/roll.h"
 #include "puzzle/stage.h"
 #include "tests/roll_rule.h"
+#include "tests/solver_stages.h"
 
 namespace morbane {
 namespace {
@@ -125,29 +126,6 @@ void ExpectSolves(int size, Stones start, Stones goal, const std::vector<Roll>& 
     oracle::Roll(board.b, r.x, r.y, r.dx, r.dy);
   }
   EXPECT_EQ(Pack(size, board), goal);
-}
-
-struct StageCase {
-  Stones start = 0, goal = 0;
-  std::vector<Roll> replay;
-};
-
-StageCase GameStage(int size, int number, int difficulty) {
-  G = GameState{};
-  G.BoardSize = size;
-  G.Margin = (8 - size) / 2;
-  G.Difficulty = static_cast<float>(difficulty);
-  G.Rng.Random(-1.0f);
-  G.Rng.SeedRandom(static_cast<double>(number));
-  MarkOutsideSquares();
-  MakeStage();
-  StageCase c;
-  c.start = solver::StonesOf(G.StartBoard, size);
-  c.goal = solver::StonesOf(G.Goal, size);
-  for (int k = static_cast<int>(std::floor(G.RollCount)); k >= 1; --k)
-    c.replay.push_back(Roll{G.RollX[k] + 2 * G.RollDX[k], G.RollY[k] + 2 * G.RollDY[k],
-                            -G.RollDX[k], -G.RollDY[k]});
-  return c;
 }
 
 // ---- The board ----

@@ -42,11 +42,11 @@ std::vector<std::string> StatusParts(const StatusFacts& f) {
   switch (f.ending) {
     case PlayEnding::kSolved:
       parts.push_back(ja ? Count(f.rolls, " 手で完成", " 手で完成")
-                         : "solved in " + Count(f.rolls, " roll", " rolls"));
+                         : "solved, " + Count(f.rolls, " roll", " rolls"));
       break;
     case PlayEnding::kGivenUp:
       parts.push_back(ja ? Count(f.rolls, " 手でギブアップ", " 手でギブアップ")
-                         : "given up after " + Count(f.rolls, " roll", " rolls"));
+                         : "given up, " + Count(f.rolls, " roll", " rolls"));
       break;
     case PlayEnding::kNone:
     case PlayEnding::kStopped:
@@ -55,16 +55,35 @@ std::vector<std::string> StatusParts(const StatusFacts& f) {
       break;
   }
   if (f.par) parts.push_back(Par(*f.par, ja));
-  if (f.best && f.ending != PlayEnding::kNone)
-    parts.push_back((ja ? "自己最高 " : "best ") + std::to_string(*f.best));
+  std::optional<std::size_t> best, hints, time;
+  if (f.best && f.ending != PlayEnding::kNone) {
+    best = parts.size();
+    parts.push_back((ja ? "最高 " : "best ") + std::to_string(*f.best));
+  }
+  hints = parts.size();
   parts.push_back(ja ? "ヒント " + std::to_string(f.hints) : Count(f.hints, " hint", " hints"));
+  time = parts.size();
   parts.push_back(Clock(f.seconds));
   if (f.farewell) {
     if (f.next_stage) parts.push_back(ja ? "N 次の面" : "N next stage");
     parts.push_back(ja ? "F2 新しく" : "F2 new run");
     parts.push_back(ja ? "ESC 終了" : "ESC quit");
   }
+  // The line keeps to its row: what the farewell's keys leave no room for goes, the time first
+  // (the summary keeps it), then the best, then the hints.
+  for (const std::optional<std::size_t>& part : {time, best, hints}) {
+    if (StatusCells(parts) <= kStatusRowCells) break;
+    if (part) parts[*part].clear();
+  }
+  std::erase(parts, std::string());
   return parts;
+}
+
+int StatusCells(const std::vector<std::string>& parts) {
+  int cells = 0;
+  for (const std::string& part : parts)
+    cells += (cells == 0 ? 0 : 2) + static_cast<int>(Sjis(part).size());
+  return cells;
 }
 
 std::string StatusText(const StatusFacts& facts) {

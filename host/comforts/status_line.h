@@ -32,8 +32,15 @@ struct StatusFacts {
   bool operator==(const StatusFacts&) const = default;
 };
 
-// The parts of the line, in order, each a few words (UTF-8); none before play.
+// The most cells the parts of the line take on its row: the 80 of the game's text less a cell's
+// margin each side.
+inline constexpr int kStatusRowCells = 78;
+
+// The parts of the line, in order, each a few words (UTF-8); none before play. They keep to
+// kStatusRowCells on a row.
 std::vector<std::string> StatusParts(const StatusFacts& facts);
+// The cells the parts take on one row, two between each.
+int StatusCells(const std::vector<std::string>& parts);
 // The parts on one line, two spaces between.
 std::string StatusText(const StatusFacts& facts);
 

@@ -87,8 +87,8 @@ inline constexpr std::array<HostActionEntry, 8> kHostActions = {{
      "画面の下の状態の行の入り切り"},
     {HostAction::kLanguage,
      {{{KeyPlace::kF9, false, "F9"}, {}}},
-     "a new run in the other language (English, Japanese)",
-     "もう一つの言葉で新しく遊ぶ（英語、日本語）"},
+     "a new run in the other language",
+     "もう一つの言葉で新しく遊ぶ"},
 }};
 
 // The entry of `action`.

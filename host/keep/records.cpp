@@ -329,49 +329,35 @@ std::vector<StageRecord> Records::Stages() const {
 }
 
 std::optional<Records> Records::FromText(std::string_view text, std::string* reason) {
-  const auto fail = [reason](std::size_t line, const std::string& why) {
-    if (reason != nullptr) *reason = "line " + std::to_string(line) + ": " + why;
-    return std::nullopt;
-  };
-  if (!text.empty() && text.back() != '\n') {
-    if (reason != nullptr) *reason = "it ends in the middle of a line";
-    return std::nullopt;
-  }
-  const std::size_t header_end = text.find('\n');
-  if (!CheckStateHeader(text.substr(0, header_end), kKind, kVersion, reason)) return std::nullopt;
-
   Records records;
   bool streak_seen = false;
-  std::size_t line_number = 1;
-  for (std::size_t at = header_end + 1; at < text.size();) {
-    const std::size_t end = text.find('\n', at);
-    const std::string_view line = text.substr(at, end - at);
-    at = end + 1;
-    ++line_number;
-    if (line.empty() || line[0] == '#') continue;
-    const std::vector<std::string_view> w = LineWords(line);
+  const auto take = [&](const std::vector<std::string_view>& w, std::string* why) {
+    const auto refuse = [why](const char* what) {
+      *why = what;
+      return false;
+    };
     if (w[0] == "stage") {
       StageRecord stage;
-      if (!ReadStage(w, stage)) return fail(line_number, "not a stage as the game writes them");
+      if (!ReadStage(w, stage)) return refuse("not a stage as the game writes them");
       const auto [where, added] =
           records.stages_.emplace(Key{stage.number, stage.size, stage.difficulty}, stage);
-      if (!added) return fail(line_number, "a stage already given");
+      if (!added) return refuse("a stage already given");
       records.last_order_ = std::max(records.last_order_, stage.order);
     } else if (w[0] == "total") {
       std::pair<int, int> key;
       Totals totals;
-      if (!ReadTotal(w, key, totals))
-        return fail(line_number, "not a total as the game writes them");
-      if (!records.totals_.emplace(key, totals).second)
-        return fail(line_number, "a total already given");
+      if (!ReadTotal(w, key, totals)) return refuse("not a total as the game writes them");
+      if (!records.totals_.emplace(key, totals).second) return refuse("a total already given");
     } else if (w[0] == "streak") {
-      if (streak_seen) return fail(line_number, "a second streak");
+      if (streak_seen) return refuse("a second streak");
       if (!ReadStreak(w, records.streak_day_, records.streak_days_, records.best_streak_))
-        return fail(line_number, "not a streak as the game writes it");
+        return refuse("not a streak as the game writes it");
       streak_seen = true;
     }
     // A line of another kind is a later version's: passed over.
-  }
+    return true;
+  };
+  if (!ReadStateLines(text, kKind, kVersion, take, reason)) return std::nullopt;
   return records;
 }
 

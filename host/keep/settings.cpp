@@ -75,36 +75,24 @@ std::string_view Variable(const char* name) {
 }  // namespace
 
 std::optional<Settings> SettingsFromText(std::string_view text, std::string* reason) {
-  if (!text.empty() && text.back() != '\n') {
-    if (reason != nullptr) *reason = "it ends in the middle of a line";
-    return std::nullopt;
-  }
-  const std::size_t header_end = text.find('\n');
-  if (!CheckStateHeader(text.substr(0, header_end), kKind, kVersion, reason)) return std::nullopt;
   Settings settings;
   std::set<std::string, std::less<>> seen;
-  std::size_t line_number = 1;
-  for (std::size_t at = header_end + 1; at < text.size();) {
-    const std::size_t end = text.find('\n', at);
-    const std::string_view line = text.substr(at, end - at);
-    at = end + 1;
-    ++line_number;
-    if (line.empty() || line[0] == '#') continue;
-    const std::vector<std::string_view> words = LineWords(line);
+  const auto take = [&](const std::vector<std::string_view>& words, std::string* why) {
     bool known = false;
     const bool read = ReadSetting(words[0], words.size() == 2 ? words[1] : "", settings, known) &&
                       words.size() == 2;
-    if (!known) continue;
-    const std::string at_line = "line " + std::to_string(line_number) + ": ";
+    if (!known) return true;  // a later version's setting: passed over
     if (!read) {
-      if (reason != nullptr) *reason = at_line + "not a setting as the game writes them";
-      return std::nullopt;
+      *why = "not a setting as the game writes them";
+      return false;
     }
     if (!seen.emplace(words[0]).second) {
-      if (reason != nullptr) *reason = at_line + "a setting already given";
-      return std::nullopt;
+      *why = "a setting already given";
+      return false;
     }
-  }
+    return true;
+  };
+  if (!ReadStateLines(text, kKind, kVersion, take, reason)) return std::nullopt;
   return settings;
 }
 

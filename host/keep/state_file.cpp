@@ -270,4 +270,28 @@ bool CheckStateHeader(std::string_view line, std::string_view kind, int version,
   return true;
 }
 
+bool ReadStateLines(std::string_view text, std::string_view kind, int version,
+                    const StateLineReader& take, std::string* reason) {
+  if (!text.empty() && text.back() != '\n') {
+    if (reason != nullptr) *reason = "it ends in the middle of a line";
+    return false;
+  }
+  const std::size_t header_end = text.find('\n');
+  if (!CheckStateHeader(text.substr(0, header_end), kind, version, reason)) return false;
+  std::size_t line_number = 1;
+  for (std::size_t at = header_end + 1; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    const std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    ++line_number;
+    if (line.empty() || line[0] == '#') continue;
+    std::string why;
+    if (!take(LineWords(line), &why)) {
+      if (reason != nullptr) *reason = "line " + std::to_string(line_number) + ": " + why;
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace morbane

@@ -122,4 +122,13 @@ std::string StateHeader(std::string_view kind, int version);
 bool CheckStateHeader(std::string_view line, std::string_view kind, int version,
                       std::string* reason);
 
+// Reads a whole state file's `text` of `kind` and `version`: its header checked, then each line
+// that is neither blank nor a comment handed to `take` as its words (LineWords). False, with why
+// in `reason` ("line N: " and what `take` said for a line it refused), for a text cut in the
+// middle of a line, a wrong header or a line refused.
+using StateLineReader =
+    std::function<bool(const std::vector<std::string_view>& words, std::string* why)>;
+bool ReadStateLines(std::string_view text, std::string_view kind, int version,
+                    const StateLineReader& take, std::string* reason);
+
 }  // namespace morbane

@@ -259,12 +259,11 @@ test('the Clear view button looks pressed while the clear view is on', async (t)
   // A touch screen keeps the last button touched :active until the next touch, which the page's
   // heading takes (it does nothing); then the button's look is waited for.
   await page.tap('h1');
-  const unpressed = JSON.stringify(off);
-  let back = await look();
-  for (let i = 0; i < 100 && JSON.stringify(back) !== unpressed; ++i) {
-    await page.waitForTimeout(50);
-    back = await look();
-  }
-  assert.deepEqual(back, off);
+  await page.waitForFunction(() => {
+    const s = getComputedStyle(document.querySelector('#comforts [data-code="F3"]'));
+    return s.backgroundColor === getComputedStyle(
+      document.querySelector('#comforts [data-code="KeyU"]')).backgroundColor;
+  }, null, { timeout: 20000, polling: 50 });
+  assert.deepEqual(await look(), off);
   await context.close();
 });

@@ -474,11 +474,11 @@ test('the status line is in view under the screen on every screen, and tells eac
       }
       // The finishing roll is counted while the flash still goes on, as the result.
       assert.equal((await h.state(page)).mode, 8);
-      assert.match(await seen(), /^solved in 2 rolls · par 2\b/);
+      assert.match(await seen(), /^solved, 2 rolls · par 2\b/);
       await page.keyboard.press('Enter');
       await h.settle(page, ++typed, { ended: true });
       const result = await seen();
-      assert.match(result, /^solved in 2 rolls · par 2 · 0 hints\b/);
+      assert.match(result, /^solved, 2 rolls · par 2 · 0 hints\b/);
       await page.screenshot({ path: path.join(h.outputFolder('status'),
                                               `${width}x${height}-farewell.png`) });
       // A line that wraps onto more lines than its room gets more room, still in view.
