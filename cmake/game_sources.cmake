@@ -29,6 +29,7 @@ set(MORBANE_GAME_SOURCES
   solver/solver.cpp
   solver/table.cpp
   solver/stage_solver.cpp
+  solver/par_table.cpp
   screen/frame.cpp
   screen/stones.cpp
   console/console.cpp
