@@ -10,7 +10,8 @@
 // the stage numbers 1, 1 + k, 1 + 2k and so on with k = 32768 / STAGES, all within the numbers a
 // random draw gives. Each search is offered the stage's give-up replay first, as the game offers
 // it. With the environment variable SOLVER_BENCH_STAGES set, every stage's own line is printed
-// too.
+// too. With SOLVER_BENCH_LIMITS=play (or page) the searches keep what a search in play keeps
+// beside the player in the window (or on the page), StageSolver::PlayLimits.
 //
 // Figures in milliseconds of this machine; the first line measures a baseline in the same run
 // (one breadth-first search of the whole 4 x 4 graph) to hold them against. The nodes are the
@@ -31,6 +32,7 @@
 #include "puzzle/board.h"
 #include "puzzle/stage.h"
 #include "solver/solver.h"
+#include "solver/stage_solver.h"
 
 namespace {
 
@@ -77,11 +79,18 @@ struct Outcome {
   bool alone_within = false;  // found alone within 200 ms, no longer than the replay
 };
 
+// The limits the searches keep: a search's own, or those of a search in play.
+morbane::solver::Limits BenchLimits() {
+  const char* which = std::getenv("SOLVER_BENCH_LIMITS");
+  if (which == nullptr) return {};
+  return morbane::StageSolver::PlayLimits(std::string(which) == "page");
+}
+
 Outcome Solve(const Stage& stage, double seconds) {
   Outcome out;
   const double t0 = ThreadMs();
   {
-    Search search(stage.size, stage.start, stage.goal);
+    Search search(stage.size, stage.start, stage.goal, BenchLimits());
     search.Offer(stage.replay);
     double ms = 0;
     int gap200 = -1;
@@ -98,7 +107,7 @@ Outcome Solve(const Stage& stage, double seconds) {
     out.gap200 = gap200 >= 0 ? gap200 : search.Best() - search.LowerBound();
   }
   const double u0 = ThreadMs();
-  Search alone(stage.size, stage.start, stage.goal);
+  Search alone(stage.size, stage.start, stage.goal, BenchLimits());
   while (!alone.Done() && ThreadMs() - u0 < 200) alone.Step(256);
   out.alone_within = alone.Best() >= 0 && alone.Best() <= static_cast<int>(stage.replay.size());
   return out;

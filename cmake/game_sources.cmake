@@ -39,6 +39,23 @@ set(MORBANE_GAME_SOURCES
   console/random.cpp
   console/screen_model.cpp)
 
+# The table of pars (data/par_table.bin) goes into the game as an array written at build time
+# by CMake itself, so that the page's and the Windows build embed it as the native one does. It
+# is made in the folder of the build that includes this file, named relative to the top of the
+# source tree like the sources above.
+get_filename_component(MORBANE_TOP "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+set(MORBANE_PAR_TABLE_DATA "${CMAKE_CURRENT_BINARY_DIR}/generated/par_table_data.cpp")
+add_custom_command(
+  OUTPUT "${MORBANE_PAR_TABLE_DATA}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_CURRENT_BINARY_DIR}/generated"
+  COMMAND "${CMAKE_COMMAND}" "-DINPUT=${MORBANE_TOP}/data/par_table.bin"
+          "-DOUTPUT=${MORBANE_PAR_TABLE_DATA}" -DNAME=kParTableBytes -DNAMESPACE=morbane::solver
+          -P "${MORBANE_TOP}/cmake/embed_bytes.cmake"
+  DEPENDS "${MORBANE_TOP}/data/par_table.bin" "${MORBANE_TOP}/cmake/embed_bytes.cmake"
+  COMMENT "Embedding the table of pars")
+file(RELATIVE_PATH MORBANE_PAR_TABLE_SOURCE "${MORBANE_TOP}" "${MORBANE_PAR_TABLE_DATA}")
+list(APPEND MORBANE_GAME_SOURCES "${MORBANE_PAR_TABLE_SOURCE}")
+
 # Shift-JIS and UTF-8, which the font converter shares with the game; the platform's conversion
 # of single characters is iconv, or on Windows the system's code page 932.
 set(MORBANE_CHARSET_SOURCES
@@ -65,11 +82,14 @@ set(MORBANE_CORE_SOURCES
   host/driver/present.cpp
   host/comforts/clear_text.cpp
   host/comforts/clear_view.cpp
+  host/comforts/day_stage.cpp
+  host/comforts/ladder.cpp
   host/comforts/status_line.cpp
   host/comforts/title.cpp
   host/driver/clear_view_switch.cpp
   host/script/quick_start.cpp
   host/driver/real_time.cpp
+  host/driver/solver_thread.cpp
   host/driver/real_time_pictures.cpp
   host/driver/real_time_run.cpp
   host/base/run_summary.cpp)
@@ -89,6 +109,7 @@ set(MORBANE_HOST_SOURCES
   host/headless/headless_backend.cpp
   host/base/png_writer.cpp
   host/keep/records.cpp
+  host/keep/records_text.cpp
   host/keep/settings.cpp
   host/keep/state_file.cpp
   host/base/icon.cpp)

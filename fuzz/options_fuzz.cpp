@@ -12,6 +12,7 @@
 
 #include "fuzz/message_checks.h"
 #include "host/cli/options.h"
+#include "host/comforts/day_stage.h"
 
 namespace {
 
@@ -107,6 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail(kTarget, "help or version not asked for", input);
       break;
     }
+    case Options::Mode::kDayStage:
+      // The date printed is the one given, a day of the calendar.
+      if (!Given(args, "--day-stage", options.day_stage_date) ||
+          !morbane::IsCalendarDate(options.day_stage_date))
+        Fail(kTarget, "a day stage's date not given", input);
+      break;
     case Options::Mode::kHeadless: {
       const morbane::HeadlessOptions& headless = options.headless;
       if (args.empty() || (args[0] != "--headless" && args[0].rfind("--headless=", 0) != 0))

@@ -117,6 +117,9 @@ int Run(int argc, char** argv) {
     case morbane::Options::Mode::kVersion:
       morbane::PrintVersion(stdout);
       break;
+    case morbane::Options::Mode::kDayStage:
+      morbane::PrintDayStage(options.day_stage_date, stdout);
+      break;
     case morbane::Options::Mode::kHeadless:
       status = morbane::RunHeadlessScript(options.headless, morbane::RunGame, std::cerr);
       break;

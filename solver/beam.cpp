@@ -117,7 +117,13 @@ void Search::Impl::NextBeam() {
   candidates.clear();
   layer_counts.clear();
   width *= 8;
-  if (width > kLastWidth) beam_done = true;
+  if (width > std::min(kLastWidth, limits.beam_width)) {
+    // Its last pass: what the layers held goes.
+    beam_done = true;
+    std::vector<Candidate>().swap(candidates);
+    std::vector<Cuts::Counts>().swap(layer_counts);
+    std::vector<Cuts::Counts>().swap(next_counts);
+  }
 }
 
 }  // namespace morbane::solver

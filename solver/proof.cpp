@@ -107,6 +107,7 @@ void Search::Impl::ProofStep() {
       unsolvable = true;
       return;
     }
+    threshold = std::max(threshold, lower);
     ++pass;
     Enter(start, 0, nullptr, 0);
     Expand(stack.back(), ~start);

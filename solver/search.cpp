@@ -129,7 +129,9 @@ void Search::Impl::CheckBall() {
   }
   const int b = Bound(start);
   if (b > lower) lower = b;
-  if (threshold < lower) threshold = lower;
+  // A pass under way keeps its threshold: what it has ruled out so far, it ruled out under that
+  // one alone (its failure proves nothing beyond it); the next pass starts from the bound.
+  if (threshold < lower && stack.empty()) threshold = lower;
   if (Length() >= 0 && Length() <= lower) proven = true;
   // A region from whose pattern the goal's cannot be reached: neither can the goal.
   if (lower >= detail::Table::kFar) unsolvable = true;

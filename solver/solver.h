@@ -56,16 +56,21 @@ struct Limits {
   std::uint64_t large_after = 300000;
   // The most squares of those regions; 0: none are built.
   int large_region_squares = 24;
+  // The widest layer of the beam (its passes widen eightfold from 8 up to this): the candidates of
+  // a layer take some 3 KiB a position of it on 8 x 8 (12 MiB at the widest by default, 4,096).
+  std::size_t beam_width = std::size_t{1} << 14;
 
   // What the page keeps: about 5 MiB in all. By default a search keeps about 30 MiB (the ball
-  // 9 MiB, what the proof searched 16 MiB, the beam's positions 4.5 MiB), the shared table 4 MiB
-  // more for the process, and on the hardest 8 x 8 stages the halves' own 16 MiB.
+  // 9 MiB, what the proof searched 16 MiB, the beam's positions 4.5 MiB) and 12 MiB more while
+  // the beam's widest layer runs, the shared table 4 MiB more for the process, and on the
+  // hardest 8 x 8 stages the halves' own 16 MiB.
   static Limits Small() {
     Limits small;
     small.near_goal = std::size_t{1} << 17;
     small.searched = std::size_t{1} << 16;
     small.large_region_squares = 0;
     small.shared_tables = false;
+    small.beam_width = 512;
     return small;
   }
 };

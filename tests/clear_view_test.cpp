@@ -149,11 +149,30 @@ bool Outlined(const Screen& s, int x, int y) {
   return Contrast(colour, kPanel) >= 3 && Contrast(colour, kSquareFace) >= 3;
 }
 
-// The part of a square the large lamp leaves alone: right of it and below it.
+// The ring of a square off the goal, in a colour of its own.
+constexpr Colour kRingColour = 0x8000B0;
+
+// Whether the plain picture's square (x, y) differs from the goal: its image against the goal
+// panel's disc, both read from the picture.
+bool OffTheGoal(const Screen& plain, int x, int y) {
+  const char board = BoardOnScreen(plain)[y][x], goal = GoalOnScreen(plain)[y][x];
+  return (board == 'o' || board == '.') && (board == 'o') != (goal == 'o');
+}
+
+// The two pictures' pixels of the box are the same, but where the clear one shows the ring.
+bool SameButTheRing(const Screen& plain, const Screen& clear, Box box) {
+  for (int y = box.y1; y <= box.y2; ++y)
+    for (int x = box.x1; x <= box.x2; ++x)
+      if (plain.Pixel(x, y) != clear.Pixel(x, y) && clear.Pixel(x, y) != kRingColour) return false;
+  return true;
+}
+
+// The part of a square the large lamp leaves alone: right of it and below it (the ring of a
+// square off the goal left out).
 bool SameBesideTheLamp(const Screen& a, const Screen& b, int x, int y) {
   const Box box = SquareBox(x, y);
-  return SamePixels(a, b, {box.x1 + 12, box.y1, box.x2, box.y2}) &&
-         SamePixels(a, b, {box.x1, box.y1 + 12, box.x2, box.y2});
+  return SameButTheRing(a, b, {box.x1 + 12, box.y1, box.x2, box.y2}) &&
+         SameButTheRing(a, b, {box.x1, box.y1 + 12, box.x2, box.y2});
 }
 
 TEST(ClearView, PickedStoneShowsLargeLampsAnOutlineAndStrongText) {
@@ -176,11 +195,15 @@ TEST(ClearView, PickedStoneShowsLargeLampsAnOutlineAndStrongText) {
   const Box lamp = SquareBox(5, 2);
   EXPECT_LT(Luminance(c.Pixel(lamp.x1 + 11, lamp.y1 + 5)), 0.02);
   EXPECT_LT(Luminance(c.Pixel(lamp.x1 + 5, lamp.y1 + 11)), 0.02);
-  // Unlit squares are as they were.
+  // Unlit squares are as they were, but for the ring of a square off the goal.
   for (int x = 0; x < 8; ++x)
     for (int y = 0; y < 8; ++y)
       if (LampsOnScreen(p)[y][x] == '.') {
-        EXPECT_TRUE(SamePixels(p, c, SquareBox(x, y)));
+        if (OffTheGoal(p, x, y)) {
+          EXPECT_TRUE(SameButTheRing(p, c, SquareBox(x, y)));
+        } else {
+          EXPECT_TRUE(SamePixels(p, c, SquareBox(x, y)));
+        }
       }
 
   // The picked square is outlined; the target is not, and the plain picture has no outline.
@@ -200,8 +223,9 @@ TEST(ClearView, PickedStoneShowsLargeLampsAnOutlineAndStrongText) {
   }
   EXPECT_EQ(InkIn(c, 22, 57, 8), std::set<Colour>{kYellow});
 
-  // Nothing else changes: every pixel that differs lies in a square with a lit lamp, in the
-  // picked square's ring, or in a text cell that holds ink.
+  // Nothing else changes: every pixel that differs lies in a square with a lit lamp or off the
+  // goal, in the picked square's ring, in the goal panel's discs, or in a text cell that holds
+  // ink.
   std::vector<bool> allowed(static_cast<std::size_t>(kWidth) * kHeight, false);
   const auto allow = [&](Box b) {
     for (int y = b.y1; y <= b.y2; ++y)
@@ -209,6 +233,12 @@ TEST(ClearView, PickedStoneShowsLargeLampsAnOutlineAndStrongText) {
   };
   allow(SquareBox(3, 2));
   allow(SquareBox(5, 2));
+  for (int x = 0; x < 8; ++x)
+    for (int y = 0; y < 8; ++y) {
+      if (OffTheGoal(p, x, y)) allow(SquareBox(x, y));
+      const Point disc = GoalDisc(x, y);
+      allow({disc.x - 6, disc.y - 6, disc.x + 6, disc.y + 6});
+    }
   for (const Point r : Ring(3, 2)) allow({r.x - 1, r.y - 1, r.x + 1, r.y + 1});
   for (const Inked& ink : InkedCharacters(p)) allow(TextCells(ink.row, ink.column, ink.cells));
   int stray = 0;

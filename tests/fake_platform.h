@@ -130,6 +130,10 @@ class Platform final : public RealTimePlatform {
     }
   }
   bool EndingAsked() override { return ending_; }
+  // With keep_pictures and no screen of its own: the text of `screen`, the runs' (Drive).
+  void Watch(const ScreenModel& screen) {
+    if (settings_.keep_pictures && settings_.screen == nullptr) settings_.screen = &screen;
+  }
   void Show(const std::vector<Rgb>& picture, const std::vector<ScreenRect>& changed,
             bool again) override {
     Shown one{now_, {}, BoundingBox(changed), again, {}, sleeps};
@@ -192,6 +196,7 @@ struct Ran {
 // `first_observer` (a recorder) watching the first; nothing is thrown past them.
 inline Ran Drive(Platform& platform, RunSource* source, RunObserver* first_observer = nullptr) {
   ScreenModel screen;
+  platform.Watch(screen);
   RealTimeDriver driver(screen, platform);
   std::FILE* summary = std::tmpfile();
   RealTimeRuns runs;

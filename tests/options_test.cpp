@@ -34,6 +34,8 @@ std::string Described(const ParsedOptions& parsed) {
       return "help";
     case Options::Mode::kVersion:
       return "version";
+    case Options::Mode::kDayStage:
+      return "day stage " + o.day_stage_date;
     case Options::Mode::kHeadless:
       return "headless [" + o.headless.script + "] shot [" + o.headless.screenshot + "] text [" +
              o.headless.text + "] stage " + stage(o.headless.stage) +
@@ -44,7 +46,8 @@ std::string Described(const ParsedOptions& parsed) {
   const WindowOptions& w = o.window;
   return "window scale " + std::to_string(w.scale) + (w.fullscreen ? " fullscreen" : "") +
          (w.integer ? " integer" : "") + " stage " + stage(w.stage) + " record [" + w.record +
-         "] replay [" + w.replay + "]" + (w.clear_view ? " clear" : "") + language;
+         "] replay [" + w.replay + "]" + (w.clear_view ? " clear" : "") +
+         (w.today ? " today" : "") + language;
 }
 
 std::string Read(const std::vector<std::string>& args) {
@@ -82,6 +85,10 @@ TEST(OptionsTest, ValueFollowsTheOptionOrItsEqualsSign) {
        {"--headless=s.txt", "--screenshot=a.png", "--text=b.txt", "--stage=1-4-1"},
        "headless [s.txt] shot [a.png] text [b.txt] stage 1-4-1 ja"},
       {{"--headless", "s.txt", "--help"}, {"--headless", "s.txt", "-h"}, "help"},
+      {{"--day-stage", "2028-02-29"}, {"--day-stage=2028-02-29"}, "day stage 2028-02-29"},
+      {{"--today", "--scale", "3"},
+       {"--today", "--scale=3"},
+       "window scale 3 stage none record [] replay [] today ja"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Shown(c.spaced) + " and" + Shown(c.joined));
@@ -180,6 +187,14 @@ TEST(OptionsTest, MalformedOptionsAreRefusedWithTheirName) {
       {{"--replay", ""}, "--replay needs a file name (try --help)"},
       {{"--language="}, "--language takes ja or en, not '' (try --help)"},
       {{"--stage"}, "--stage needs a stage, such as 983-6-3 (try --help)"},
+      {{"--today=1"}, "--today takes no value (try --help)"},
+      {{"--today", "--stage", "1-4-1"},
+       "--today and --stage cannot go together: each names the first stage"},
+      {{"--today", "--replay", "r.txt"},
+       "--today and --replay cannot go together: the script starts the run"},
+      {{"--day-stage"}, "--day-stage needs a date, YYYY-MM-DD, such as 2027-01-03 (try --help)"},
+      {{"--day-stage", "2027-02-29"},
+       "--day-stage needs a date, YYYY-MM-DD, such as 2027-01-03 (try --help)"},
       {{"--headless=s.txt", "--scale=2"}, "unknown option --scale=2" + usage},
       {{"--scale", "2", "--headless"}, "--headless must come first (try --help)"},
       {{"--headless=x", "--headless"}, "unknown option --headless" + usage},

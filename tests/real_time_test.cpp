@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/screen_model.h"
 #include "flow/start.h"
 #include "host/driver/real_time_run.h"
@@ -299,6 +300,128 @@ TEST(RealTimeDriverTest, AGiveUpRecordedReplaysAsLongAsItTookWithTheSameSummary)
   EXPECT_EQ(replayed.summaries[0], recorded.summaries[0]) << out.text;
   // Within two seconds of the run's length.
   EXPECT_NEAR(replayed.run_ended_ms, recorded.run_ended_ms, 2000) << out.text;
+}
+
+// The last picture shown at or before `ms`.
+const FakePlatform::Shown* ShownAt(const FakePlatform& platform, double ms) {
+  const FakePlatform::Shown* last = nullptr;
+  for (const FakePlatform::Shown& shown : platform.shown)
+    if (shown.ms <= ms) last = &shown;
+  return last;
+}
+
+// The first picture shown at or after `ms`.
+const FakePlatform::Shown* ShownAfter(const FakePlatform& platform, double ms) {
+  for (const FakePlatform::Shown& shown : platform.shown)
+    if (shown.ms >= ms) return &shown;
+  return nullptr;
+}
+
+// A pixel of the cursor lamp on square (x, y).
+Rgb LampPixel(const FakePlatform::Shown& shown, int x, int y) {
+  return shown.picture[static_cast<std::size_t>((143 + 30 * y) * kScreenWidth + 103 + 30 * x)];
+}
+
+// The modes the game's play report told of.
+class ModesTold final : public RunObserver {
+ public:
+  void Reported(const PlayReport& report) override { modes.push_back(report.mode); }
+  bool Told(PlayMode mode) const {
+    return std::find(modes.begin(), modes.end(), mode) != modes.end();
+  }
+  std::vector<PlayMode> modes;
+};
+
+TEST(RealTimeDriverTest, AKeysAnswerIsTheNextPictureAndTheClockLineShowsEverySecond) {
+  // Play from a quick start, the shown second changing at each whole second of the platform's
+  // clock. A key 8 ms before a change, then one 3 ms after it, while the clock line's change
+  // waits for the next refresh; a hint whose second-long pause spans a change, and a key 0.6 s
+  // after the hint has ended.
+  const double start = 10 * 3600 + 0.5;
+  const double before_tick = 2992, after_tick = 3003, hint = 4700, hint_end = hint + 1000;
+  const double after_hint = hint_end + 600;
+  const std::vector<Act> acts = {
+      {before_tick, Act::Kind::kEvent, KeyEvent(KeyPlace::kKeypad6)},
+      {after_tick, Act::Kind::kEvent, KeyEvent(KeyPlace::kKeypad4)},
+      {hint, Act::Kind::kEvent, Typed("?")},
+      {after_hint, Act::Kind::kEvent, KeyEvent(KeyPlace::kKeypad6)},
+  };
+  for (const bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "steps run ahead" : "steps keep their time");
+    FakePlatform platform(acts, FakePlatform::Settings{start, 2000, true, nullptr});
+    platform.runs_ahead = ahead;
+    QuickStartSource quick_start(StagePreset{"1", "4", "1"});
+    ModesTold modes;
+    Drive(platform, &quick_start, &modes);
+    const auto clock_at = [start](double ms) { return FormatClock(start + ms / 1000); };
+
+    // The key just after the change: its answer (the lamp back on (2, 2)) is the first picture
+    // after it, at once, with the new second.
+    const FakePlatform::Shown* first = ShownAt(platform, before_tick - 1);
+    const FakePlatform::Shown* moved = ShownAfter(platform, before_tick);
+    const FakePlatform::Shown* back = ShownAfter(platform, after_tick);
+    ASSERT_TRUE(first && moved && back);
+    EXPECT_NEAR(moved->ms, before_tick, 1);
+    EXPECT_NE(LampPixel(*moved, 2, 2), LampPixel(*first, 2, 2));
+    EXPECT_NEAR(back->ms, after_tick, 1);
+    EXPECT_EQ(LampPixel(*back, 2, 2), LampPixel(*first, 2, 2));
+    EXPECT_EQ(LampPixel(*back, 3, 2), LampPixel(*first, 3, 2));
+    EXPECT_NE(back->text.find(clock_at(after_tick)), std::string::npos) << back->text;
+
+    // The hint was shown at its key, and its pause spanned a change of the clock: once it has
+    // ended, the clock line shows the second within two refreshes, and every second after it.
+    EXPECT_TRUE(modes.Told(PlayMode::kHint));
+    EXPECT_NEAR(ShownAfter(platform, hint)->ms, hint, 1);
+    for (const double at : {hint_end + 34, hint_end + 290, after_hint - 10}) {
+      const FakePlatform::Shown* shown = ShownAt(platform, at);
+      ASSERT_NE(shown, nullptr);
+      EXPECT_NE(shown->text.find(clock_at(at)), std::string::npos) << "at " << at << shown->text;
+    }
+    // The key after the hint is answered at once, with the right second.
+    const FakePlatform::Shown* answer = ShownAfter(platform, after_hint);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_NEAR(answer->ms, after_hint, 1);
+    EXPECT_FALSE(answer->changed.Empty());
+    EXPECT_NE(answer->text.find(clock_at(after_hint)), std::string::npos) << answer->text;
+  }
+}
+
+TEST(RealTimeDriverTest, AKeyEndsASleepOfACountedPauseAtOnce) {
+  // A key 300 ms into a hint's pause, the steps running ahead or not: its answer is shown at
+  // once, and a hint's pause wakes the platform at most about once a refresh.
+  const double hint = 2000, key = hint + 300;
+  const std::vector<Act> acts = {{hint, Act::Kind::kEvent, Typed("?")},
+                                 {key, Act::Kind::kEvent, KeyEvent(KeyPlace::kKeypad6)}};
+  for (const bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "steps run ahead" : "steps keep their time");
+    FakePlatform platform(acts, FakePlatform::Settings{10 * 3600 + 0.25, 1000, true, nullptr});
+    platform.runs_ahead = ahead;
+    QuickStartSource quick_start(StagePreset{"1", "4", "1"});
+    Drive(platform, &quick_start);
+    const FakePlatform::Shown* shown_hint = ShownAfter(platform, hint);
+    const FakePlatform::Shown* answer = ShownAfter(platform, key);
+    ASSERT_TRUE(shown_hint && answer);
+    EXPECT_NEAR(answer->ms, key, 1);
+    const int wakes = answer->sleeps_before - shown_hint->sleeps_before;
+    EXPECT_LE(wakes, ahead ? 5 : 300 / 8);
+  }
+}
+
+TEST(RealTimeDriverTest, AReplaysWaitFollowsThePictureBeforeIt) {
+  // The replay's Space ends the introduction at once, and the title's prompt comes 1.5 s later;
+  // the replay then waits two seconds for the next Space, which starts the dialog. The prompt is
+  // shown at its time, not once the wait is over, whether the steps run ahead or not.
+  for (const bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "steps run ahead" : "steps keep their time");
+    ReplaySource replay(Script("key Space\nidle 2000\nkey Space\nstop\n"));
+    FakePlatform platform({}, FakePlatform::Settings{12 * 3600, 10000, false, nullptr});
+    platform.runs_ahead = ahead;
+    Drive(platform, &replay);
+    // (Within the half refresh that a schedule around the due time may run late.)
+    const double prompt = ShownFrom(platform, 1000);
+    EXPECT_NEAR(prompt, 1500, 10);
+    EXPECT_NEAR(ShownFrom(platform, prompt + 1), 3500, 10);
+  }
 }
 
 }  // namespace

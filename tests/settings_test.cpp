@@ -81,6 +81,40 @@ TEST(SettingsTest, TheLanguageOfTheEnvironmentFollowsTheLocale) {
         << "LC_ALL=" << c.lc_all << " LC_MESSAGES=" << c.lc_messages << " LANG=" << c.lang;
 }
 
+// Where no locale variable is set, the first start follows the language of the system's user
+// interface (Windows'), Japanese for any Japanese; a variable set wins over it.
+TEST(SettingsTest, TheFirstLanguageFollowsTheSystemWhereTheLocaleSaysNothing) {
+  struct Case {
+    const char* lc_all;
+    const char* lang;
+    unsigned ui_language;  // a LANGID
+    Language expected;
+  };
+  constexpr Language ja = Language::kJapanese;
+  constexpr Language en = Language::kEnglish;
+  const Case cases[] = {
+      {"", "", 0, ja},       // no system language either: the game's own
+      {"", "", 0x0411, ja},  // Japanese (Japan)
+      {"", "", 0x0011, ja},  // Japanese, no country
+      {"", "", 0x0409, en},  // English (United States)
+      {"", "", 0x0809, en},  // English (United Kingdom)
+      {"", "", 0x0407, en},  // German
+      {"", "", 0x0804, en},  // Chinese (simplified): not Japanese
+      {"", "", 0x0412, en},  // Korean
+      {"", "", 0x0C11, ja},  // Japanese with another sublanguage: still Japanese
+      {"", "", 0x0111, en},  // primary language 0x111, whose low byte alone would be Japanese
+      {"", "en_US.UTF-8", 0x0411, en},
+      {"", "ja_JP.UTF-8", 0x0409, ja},
+      {"C.UTF-8", "", 0x0409, ja},  // as tools/test-windows runs it under Wine
+      {"en_US.UTF-8", "", 0x0411, en},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FirstLanguage(c.lc_all, "", c.lang, c.ui_language), c.expected)
+        << "LC_ALL=" << c.lc_all << " LANG=" << c.lang << " UI language " << c.ui_language;
+  EXPECT_EQ(FirstLanguage("", "ja_JP.UTF-8", "", 0x0409), ja);
+  EXPECT_EQ(FirstLanguage("", "en_US.UTF-8", "", 0x0411), en);
+}
+
 // The environment is read as the table says (this test's own process: each test runs alone).
 TEST(SettingsTest, LanguageOfEnvironmentReadsTheProcessEnvironment) {
   SetVariable("LC_ALL", nullptr);
@@ -239,6 +273,81 @@ TEST(SettingsTest, TheCommandLineWinsOverWhatIsKept) {
   Settings scaled = kept;
   scaled.scale = 2;
   EXPECT_EQ(Merged(kept, scale_only), scaled);
+}
+
+// After a run, what the player changed in play is kept and nothing else: an option given for
+// one run, which the run began and ended with, leaves what was kept as it was.
+TEST(SettingsTest, WhatThePlayerChangedInPlayIsKeptAndNothingElse) {
+  Settings kept;
+  kept.language = Language::kEnglish;
+  kept.scale = 3;
+  kept.board_size = 6;
+  kept.difficulty = 2.5f;
+  struct Case {
+    const char* name;
+    void (*began)(Settings&);     // from what was kept: the run's options over it
+    void (*ended)(Settings&);     // from how it began: the player's changes in play
+    void (*expected)(Settings&);  // from what was kept
+  };
+  const auto none = [](Settings&) {};
+  const std::vector<Case> cases = {
+      {"nothing changed", none, none, none},
+      {"an option given once is not kept",
+       [](Settings& s) {
+         s.scale = 1;
+         s.full_screen = true;
+         s.clear_view = true;
+         s.language = Language::kJapanese;
+       },
+       none, none},
+      {"the window made larger", none, [](Settings& s) { s.scale = 5; },
+       [](Settings& s) { s.scale = 5; }},
+      {"the window made smaller than --scale asked", [](Settings& s) { s.scale = 4; },
+       [](Settings& s) { s.scale = 2; }, [](Settings& s) { s.scale = 2; }},
+      {"ended in full screen: its size is not the window's", none,
+       [](Settings& s) {
+         s.scale = 0;
+         s.full_screen = true;
+       },
+       [](Settings& s) { s.full_screen = true; }},
+      {"full screen left after --fullscreen", [](Settings& s) { s.full_screen = true; },
+       [](Settings& s) { s.full_screen = false; }, none},
+      {"F3, F4 and F9", none,
+       [](Settings& s) {
+         s.clear_view = true;
+         s.status_line = false;
+         s.language = Language::kJapanese;
+       },
+       [](Settings& s) {
+         s.clear_view = true;
+         s.status_line = false;
+         s.language = Language::kJapanese;
+       }},
+      {"another board size and difficulty played", none,
+       [](Settings& s) {
+         s.board_size = 8;
+         s.difficulty = 2.1213204f;
+       },
+       [](Settings& s) {
+         s.board_size = 8;
+         s.difficulty = 2.1213204f;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings began = kept, expected = kept;
+    c.began(began);
+    Settings ended = began;
+    c.ended(ended);
+    c.expected(expected);
+    EXPECT_EQ(KeptAfter(kept, began, ended), expected);
+  }
+  // Full screen kept and left in play is kept off: the run began in it because it was kept.
+  Settings full = kept;
+  full.full_screen = true;
+  Settings left = full;
+  left.full_screen = false;
+  EXPECT_EQ(KeptAfter(full, full, left), kept);
 }
 
 TEST(SettingsTest, SavingWithoutAFolderOrIntoAFileIsAnError) {

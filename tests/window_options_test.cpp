@@ -332,6 +332,62 @@ TEST(WindowOptionsTest, WindowStartsAtTheScaleAskedForOrTheLargestThatFits) {
   }
 }
 
+// The window's scale as the player leaves it, full screen and the last board size and difficulty
+// are kept for the next start; an option given for one start is not, and wins over what is kept.
+TEST(WindowOptionsTest, TheWindowStartsAsThePlayerLeftIt) {
+  if (!CanOpenDesktop()) GTEST_SKIP() << "needs Xvfb, openbox, xdotool and xprop";
+  Desktop desktop;
+  ASSERT_TRUE(desktop.Up()) << "Xvfb did not start";
+  const fs::path dir = FreshDir("kept_window");
+  const fs::path settings = dir / "state" / "morbane" / "settings";
+  const std::string full = std::to_string(Desktop::kWidth) + "x" + std::to_string(Desktop::kHeight);
+  struct Step {
+    std::vector<std::string> args;
+    std::string opens;  // the size the window opens at
+    std::string keys;   // what the player then types ("" none), and the size it gives
+    std::string then;
+    std::string resize;  // the size the player then gives it ("" none)
+    std::string kept;    // a line of the settings file after it
+  };
+  const std::vector<Step> steps = {
+      // Made smaller than --scale 2 asked, in play on a stage of 6 x 6 at difficulty 3.
+      {{"--scale", "2", "--stage", "983-6-3"}, "1280x800", "", "", "640x400", "scale 1"},
+      {{}, "640x400", "F11", full, "", "full-screen on"},
+      {{}, full, "F11", "640x400", "", "full-screen off"},
+      // The command line's scale for one start, kept as it was.
+      {{"--scale", "2"}, "1280x800", "", "", "", "scale 1"},
+      {{}, "640x400", "", "", "", "board-size 6"},
+  };
+  for (const Step& step : steps) {
+    std::string name;
+    for (const std::string& a : step.args) name += " " + a;
+    SCOPED_TRACE("morbane" + name + ", then " + step.keys + step.resize);
+    Game window(desktop, step.args, {}, dir);
+    Process& game = window.Run();
+    ASSERT_FALSE(window.Window().empty()) << "no window: " << game.Errors();
+    ASSERT_EQ(desktop.SizeBecomes(window.Window(), step.opens), step.opens);
+    if (!step.keys.empty()) {
+      window.Type(step.keys);
+      ASSERT_EQ(desktop.SizeBecomes(window.Window(), step.then), step.then);
+    }
+    if (!step.resize.empty()) {
+      ASSERT_TRUE(window.TitleHas("983"));
+      const std::string w = step.resize.substr(0, step.resize.find('x'));
+      const std::string h = step.resize.substr(step.resize.find('x') + 1);
+      desktop.X("xdotool windowsize " + window.Window() + " " + w + " " + h);
+      ASSERT_EQ(desktop.SizeBecomes(window.Window(), step.resize), step.resize);
+    }
+    EndGame(game);
+    const std::optional<int> status = window.End();
+    ASSERT_TRUE(status) << "did not end";
+    EXPECT_EQ(*status, 0) << game.Errors();
+    const std::string text = ReadFile(settings);
+    EXPECT_NE(text.find("\n" + step.kept + "\n"), std::string::npos) << text;
+  }
+  const std::string text = ReadFile(settings);
+  EXPECT_NE(text.find("\nboard-size 6\ndifficulty 3\n"), std::string::npos) << text;
+}
+
 // F11 and Alt+Return switch full screen and back to the same size; Print Screen saves the screen
 // into the pictures folder; none of them reaches the game: Alt+Return does not end the answer
 // being typed, so the saved picture is the headless driver's picture of the same keys.

@@ -2,11 +2,15 @@
 # server of their own, the game and the bare SDL baseline started and ended in it, the processor
 # time and the wake-ups of a process, and the game's way to its states.
 # Needs: $build (the build folder with morbane, sdl_baseline and xprobe) and $work (a folder).
+# BENCH_GAME names another game program to measure with this build's tools (an earlier build's,
+# for figures before and after a change in one way).
 
 command -v xdotool >/dev/null || { echo "bench: xdotool is needed" >&2; exit 1; }
 for program in morbane sdl_baseline xprobe; do
   [ -x "$build/$program" ] || { echo "bench: $build/$program is not built" >&2; exit 1; }
 done
+game=${BENCH_GAME:-$build/morbane}
+[ -x "$game" ] || { echo "bench: $game is not a program" >&2; exit 1; }
 
 xvfb=""
 running=""
@@ -71,21 +75,42 @@ place() {
 }
 
 # Starts program $2 (morbane or sdl_baseline) at scale $1 with options $3..., waits for its
-# first picture and sets $running and $first_ms (start to first picture).
+# first picture and sets $running, $target (its window for xprobe: by its process, whatever its
+# title) and $first_ms (start to first picture). The first picture is the first that is not
+# black at (200, 100) of the screen, or at (FIRST_X, FIRST_Y) when they are set.
 launch() {
-  local name=MORBANE scale=$1 program=$2
+  local scale=$1 program=$2 path
   shift 2
-  [ "$program" = sdl_baseline ] && name=BASELINE
+  path=$build/$program
+  [ "$program" = morbane ] && path=$game
   # A point that the first picture of both makes white, on the screen at every scale.
-  read -r -a point <<<"$(place "$scale" 200 100)"
-  "$build/xprobe" first "$name" "${point[@]}" >"$work/first" &
-  local probe=$! started=${EPOCHREALTIME/./}
-  "$build/$program" "$@" >/dev/null 2>"$work/errors" &
+  read -r -a point <<<"$(place "$scale" "${FIRST_X:-200}" "${FIRST_Y:-100}")"
+  # The server settles first: for a while after an SDL program has left it (the baseline, which
+  # ends at once, more than the game), the next one may take 20 to 30 ms longer to start SDL's
+  # video, which would fall on whichever program comes next.
+  sleep 1.5
+  local started=${EPOCHREALTIME/./}
+  "$path" "$@" >/dev/null 2>"$work/errors" &
   running=$!
-  wait "$probe" || { echo "bench: no $name window" >&2; cat "$work/errors" >&2; exit 1; }
+  target=pid:$running
+  "$build/xprobe" first "$target" "${point[@]}" >"$work/first" ||
+    { echo "bench: no window of $program" >&2; cat "$work/errors" >&2; exit 1; }
   first_ms=$(awk -v s="$started" '{ printf "%.1f", ($1 - s) / 1000 }' "$work/first")
-  window=$(xdotool search --onlyvisible --pid "$running" --name "^$name" 2>/dev/null | head -1)
+  window=$(xdotool search --onlyvisible --pid "$running" 2>/dev/null | head -1)
   xdotool windowfocus --sync "$window" 2>/dev/null || true
+}
+
+# Waits until the running program has used under 2 % of a core for 200 ms (its solver has
+# stopped), up to a minute; prints how long that took, in ms.
+settle() {
+  local since=${EPOCHREALTIME/./} c0 c1
+  for _ in $(seq 300); do
+    c0=$(cpu_ns "$running")
+    sleep 0.2
+    c1=$(cpu_ns "$running")
+    [ $((c1 - c0)) -lt 4000000 ] && break
+  done
+  awk -v s="$since" -v t="${EPOCHREALTIME/./}" 'BEGIN { printf "%.0f", (t - s) / 1000 - 200 }'
 }
 
 # Peak memory of the running program, in MB.

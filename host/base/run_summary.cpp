@@ -52,6 +52,7 @@ std::string SummaryLine(const RunFacts& facts) {
   line += ParText(facts.par);
   if (facts.undos) line += ", " + Count(*facts.undos, "undo");
   if (facts.hints) line += ", " + Count(*facts.hints, "hint");
+  if (facts.to_go_asks > 0) line += ", " + Count(facts.to_go_asks, "to-go count");
   // A run that goes past midnight is still counted forwards.
   const int took =
       ((SecondsOf(facts.end_clock) - SecondsOf(facts.start_clock)) % 86400 + 86400) % 86400;

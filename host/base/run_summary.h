@@ -20,6 +20,7 @@ struct RunFacts {
   std::string end_clock;     // the time at the end, hh:mm:ss
   std::optional<ParOfStage> par = std::nullopt;  // where the host's solver found one
   std::optional<int> hints = std::nullopt;       // when the game counts them
+  int to_go_asks = 0;  // the times the host was asked for the rolls left (F5), apart from hints
 };
 
 // The stage line's numbers, "983ｰ6ｰ3" (UTF-8).

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/base/escape.h"
+#include "host/comforts/day_stage.h"
 #include "host/driver/keys.h"
 
 #ifndef MORBANE_VERSION
@@ -164,7 +165,7 @@ const char* const kHeadlessUsage =
 void PrintUsage(std::FILE* out) {
   std::fputs(
       "usage: morbane [--scale N] [--fullscreen]\n"
-      "               [--integer] [--stage N-S-D] [--record FILE | --replay FILE]\n"
+      "               [--integer] [--stage N-S-D | --today] [--record FILE | --replay FILE]\n"
       "               [--clear-view] [--status-line | --no-status-line] [--no-records]\n"
       "                               play in a window; N is the whole scale of the screen\n"
       "                               it opens at (1 to 16, 640 x 400 pixels each); the\n"
@@ -173,18 +174,23 @@ void PrintUsage(std::FILE* out) {
       "                               screen, Print Screen or F12 saves a picture, F2 starts\n"
       "                               a new run; --stage starts in play on stage number N,\n"
       "                               board size S, difficulty D (as the stage line shows\n"
-      "                               it); --record writes the run to a new FILE as a key\n"
-      "                               script, --replay plays one first; --clear-view\n"
-      "                               starts in the clear view (large lamps, the picked\n"
-      "                               stone marked, strong text), which F3 switches;\n"
-      "                               --no-status-line starts without the status line\n"
-      "                               under the screen, which F4 switches; --no-records\n"
-      "                               keeps nothing of the stages played\n"
+      "                               it), --today on the stage of the day (one stage a\n"
+      "                               date, the same for everyone); --record writes the\n"
+      "                               run to a new FILE as a key script, --replay plays\n"
+      "                               one first; --clear-view starts in the clear view\n"
+      "                               (large lamps, the picked stone marked, strong text),\n"
+      "                               which F3 switches; --no-status-line starts without\n"
+      "                               the status line under the screen, which F4\n"
+      "                               switches; --no-records keeps nothing of the stages\n"
+      "                               played\n"
       "       morbane --headless SCRIPT [--screenshot OUT.png] [--text OUT.txt] [--stage N-S-D]\n"
       "                         [--clear-view]\n"
       "                               play a key script without a window (SCRIPT may be -);\n"
       "                               --clear-view draws its pictures in the clear view:\n"
       "                               large lamps, the picked stone marked, strong text\n"
+      "       morbane --day-stage DATE\n"
+      "                               prints the stage of the day of DATE (YYYY-MM-DD), as\n"
+      "                               N-S-D, and its par\n"
       "       morbane ... --language ja|en\n"
       "                               with either of them: the game's texts in its own\n"
       "                               Japanese (the default) or in English\n",
@@ -214,6 +220,11 @@ void PrintVersion(std::FILE* out) {
       out);
 }
 
+void PrintDayStage(const std::string& date, std::FILE* out) {
+  if (const std::optional<DayStage> day = DayStageOf(date))
+    std::fprintf(out, "%s %s par %d\n", day->date.c_str(), DayStageText(*day).c_str(), day->par);
+}
+
 ParsedOptions ParseHeadlessOptions(const std::vector<std::string>& args) {
   CommandLine line(args);
   return ReadHeadless(line, std::nullopt);
@@ -232,7 +243,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     const std::string& name = arg->name;
     if (name == "--help" || name == "--version" || name == "--fullscreen" || name == "--integer" ||
         name == "--clear-view" || name == "--status-line" || name == "--no-status-line" ||
-        name == "--no-records") {
+        name == "--no-records" || name == "--today") {
       if (const std::string why = ValueNotTaken(*arg); !why.empty()) return refuse(why);
     }
     if (name == "--help" || name == "--version") {
@@ -260,6 +271,14 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       std::string why;
       window.stage = ParseStagePreset(*stage, &why);
       if (!window.stage) return Refuse(why);
+    } else if (name == "--day-stage") {
+      const std::optional<std::string> date = line.Value(*arg);
+      if (!date || !IsCalendarDate(*date))
+        return refuse("--day-stage needs a date, YYYY-MM-DD, such as 2027-01-03");
+      parsed.options.mode = Options::Mode::kDayStage;
+      parsed.options.day_stage_date = *date;
+    } else if (name == "--today") {
+      window.today = true;
     } else if (name == "--record" || name == "--replay") {
       const std::optional<std::string> file = line.Value(*arg);
       if (!file || file->empty()) return refuse(name + " needs a file name");
@@ -281,6 +300,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     return Refuse("--record and --replay cannot go together (try --help)");
   if (window.stage && !window.replay.empty())
     return Refuse("--stage and --replay cannot go together: the script starts the run");
+  if (window.today && !window.replay.empty())
+    return Refuse("--today and --replay cannot go together: the script starts the run");
+  if (window.today && window.stage)
+    return Refuse("--today and --stage cannot go together: each names the first stage");
   return parsed;
 }
 

@@ -17,6 +17,7 @@ struct WindowOptions {
   bool fullscreen = false;  // start in full screen
   bool integer = false;     // whole scales only, black around, instead of filling the window
   std::optional<StagePreset> stage;  // --stage: the first run starts in play on this stage
+  bool today = false;                // --today: ... on the stage of the day
   std::string record;                // --record: the first run is written to this new file
   std::string replay;                // --replay: the first run plays this script first
   bool clear_view = false;           // --clear-view: the clear view is on from the start (F3)
@@ -35,8 +36,9 @@ struct HeadlessOptions {
 };
 
 struct Options {
-  enum class Mode { kWindow, kHeadless, kHelp, kVersion };
+  enum class Mode { kWindow, kHeadless, kHelp, kVersion, kDayStage };
   Mode mode = Mode::kWindow;
+  std::string day_stage_date;  // --day-stage DATE: the date whose stage is printed
   WindowOptions window;
   HeadlessOptions headless;
   Language language = Language::kJapanese;  // the game's texts; --language, in either mode
@@ -65,5 +67,8 @@ extern const char* const kHeadlessUsage;
 
 // What --version prints.
 void PrintVersion(std::FILE* out);
+
+// What --day-stage prints: "DATE N-S-D par P".
+void PrintDayStage(const std::string& date, std::FILE* out);
 
 }  // namespace morbane

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "host/base/picture.h"
+#include "puzzle/board.h"
 
 namespace morbane {
 namespace {
@@ -75,7 +76,63 @@ void DrawStuckMark(std::vector<Rgb>& picture, int x, int y) {
   }
 }
 
+// The ring of a square that differs from the goal: a colour no lamp or mark has, at 3 : 1 at
+// least against the squares and the panel.
+constexpr Rgb kRingPurple = 0x8000B0;
+
+// A ring of two pixels round the square's middle, inside the square, through the margins its
+// image leaves and over the image's corners.
+void DrawRing(std::vector<Rgb>& picture, int x, int y) {
+  const double cx = SquareLeft(x) + 13.0, cy = SquareTop(y) + 13.0;
+  constexpr double kOuter = 14.0, kInner = 11.8;
+  for (int py = SquareTop(y); py < SquareTop(y) + kSquareSize; ++py) {
+    for (int px = SquareLeft(x); px < SquareLeft(x) + kSquareSize; ++px) {
+      const double dx = px + 0.5 - cx, dy = py + 0.5 - cy;
+      const double r = std::sqrt(dx * dx + dy * dy);
+      if (r >= kInner && r <= kOuter) picture[py * kScreenWidth + px] = kRingPurple;
+    }
+  }
+}
+
+// The goal panel: disc (x, y) centred on (402 + 15 x, 190 + 15 y), 5 pixels across on the
+// lavender face. In the clear view a stone's disc is 13 across in a dark red, and every other
+// a small disc of dark grey, each at 4.5 : 1 at least against the face.
+constexpr Rgb kGoalFace = 0xBBBBDD;
+constexpr Rgb kGoalStone = 0x800000;
+constexpr Rgb kGoalNone = 0x3A3A3A;
+
+void DrawDisc(std::vector<Rgb>& picture, int cx, int cy, double radius, Rgb colour) {
+  const int reach = static_cast<int>(std::ceil(radius));
+  for (int py = cy - reach; py <= cy + reach; ++py)
+    for (int px = cx - reach; px <= cx + reach; ++px)
+      if (std::hypot(px - cx, py - cy) <= radius) picture[py * kScreenWidth + px] = colour;
+}
+
+void DrawGoalPanel(const PlayReport& report, std::vector<Rgb>& picture) {
+  for (int x = 0; x < 8; ++x) {
+    for (int y = 0; y < 8; ++y) {
+      const int cx = 402 + 15 * x, cy = 190 + 15 * y;
+      FillPicture(picture, cx - 6, cy - 6, cx + 6, cy + 6, kGoalFace);
+      if (report.goal[x][y] == kStone)
+        DrawDisc(picture, cx, cy, 6.2, kGoalStone);
+      else
+        DrawDisc(picture, cx, cy, 2.2, kGoalNone);
+    }
+  }
+}
+
 }  // namespace
+
+std::vector<int> SquaresOffTheGoal(const PlayReport& report) {
+  std::vector<int> off;
+  if (report.board_size == 0) return off;
+  for (int x = 0; x < 8; ++x)
+    for (int y = 0; y < 8; ++y)
+      if (report.board[x][y] != kOutside &&
+          (report.board[x][y] == kStone) != (report.goal[x][y] == kStone))
+        off.push_back(x * 8 + y);
+  return off;
+}
 
 int StuckSquare(const PlayReport& report) {
   if (report.mode != PlayMode::kPicked || !report.picked_rolls.empty()) return -1;
@@ -85,6 +142,8 @@ int StuckSquare(const PlayReport& report) {
 void DrawClearView(const PlayReport& report, const ScreenModel& screen, std::vector<Rgb>& picture) {
   if (picture.size() < static_cast<std::size_t>(kScreenWidth) * kScreenHeight) return;
   if (report.BoardShown()) {
+    DrawGoalPanel(report, picture);
+    for (const int square : SquaresOffTheGoal(report)) DrawRing(picture, square / 8, square % 8);
     // Only a real pick is outlined: the hint shows its lamps with nothing picked.
     if (report.mode == PlayMode::kPicked) DrawOutline(picture, report.cursor_x, report.cursor_y);
     if (StuckSquare(report) >= 0) DrawStuckMark(picture, report.cursor_x, report.cursor_y);

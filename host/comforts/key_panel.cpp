@@ -18,6 +18,10 @@ const Rgb kBottomEdge = ShadeToRgb(0x444);
 const Rgb kBlue = TextColourRgb(1);
 const Rgb kRed = TextColourRgb(4);
 const Rgb kWhite = TextColourRgb(7);
+// The clear view's inks, each at 4.5 : 1 at least on the face (white turns near black).
+constexpr Rgb kStrongBlue = 0x0000A0;
+constexpr Rgb kStrongRed = 0x900000;
+constexpr Rgb kStrongWhite = 0x202020;
 
 constexpr int kCell = 8;     // a half-width character's width
 constexpr int kLine = 16;    // a text row's height
@@ -70,7 +74,10 @@ ScreenRect KeyPanelArea(const std::vector<KeyPanelLine>& lines) {
   return {(kScreenWidth - kWidth) / 2, (kScreenHeight - height) / 2, kWidth, height};
 }
 
-void DrawKeyPanel(const std::vector<KeyPanelLine>& lines, std::vector<Rgb>& picture) {
+void DrawKeyPanel(const std::vector<KeyPanelLine>& lines, std::vector<Rgb>& picture, bool strong) {
+  const Rgb blue = strong ? kStrongBlue : kBlue;
+  const Rgb red = strong ? kStrongRed : kRed;
+  const Rgb white = strong ? kStrongWhite : kWhite;
   if (picture.size() < static_cast<std::size_t>(kScreenWidth) * kScreenHeight) return;
   const ScreenRect area = KeyPanelArea(lines);
   const int x1 = area.x, y1 = area.y, x2 = area.x + area.w - 1, y2 = area.y + area.h - 1;
@@ -81,20 +88,20 @@ void DrawKeyPanel(const std::vector<KeyPanelLine>& lines, std::vector<Rgb>& pict
 
   const int left = x1 + kMargin;
   int y = y1 + kMargin;
-  Print(picture, left, y, kHeading, kRed);
+  Print(picture, left, y, kHeading, red);
   y += 2 * kLine;
   for (const KeyPanelLine& line : lines) {
     const std::string keys = line.keys + (line.window_only ? " *" : "");
-    Print(picture, left, y, keys.substr(0, kKeyColumns - 1), kBlue);
-    Print(picture, left + kKeyColumns * kCell, y, Fitted(line.what, kWhatColumns), kBlue);
+    Print(picture, left, y, keys.substr(0, kKeyColumns - 1), blue);
+    Print(picture, left + kKeyColumns * kCell, y, Fitted(line.what, kWhatColumns), blue);
     y += kLine;
   }
   y += kLine;
-  Print(picture, left, y, kHelpLine, kWhite);
+  Print(picture, left, y, kHelpLine, white);
   Print(picture, x2 - kEdge - kMargin - static_cast<int>(kWindowNote.size()) * kCell, y,
-        kWindowNote, kWhite);
+        kWindowNote, white);
   y += kLine;
-  Print(picture, left, y, kClosing, kRed);
+  Print(picture, left, y, kClosing, red);
 }
 
 }  // namespace morbane

@@ -22,7 +22,9 @@ struct KeyPanelLine {
 // The rectangle of the picture that a panel of `lines` covers.
 ScreenRect KeyPanelArea(const std::vector<KeyPanelLine>& lines);
 
-// Draws the panel of `lines` over `picture` (640 x 400 pixels).
-void DrawKeyPanel(const std::vector<KeyPanelLine>& lines, std::vector<Rgb>& picture);
+// Draws the panel of `lines` over `picture` (640 x 400 pixels); `strong`: in the clear view's
+// colours, each line's ink a dark shade of its hue at 4.5 : 1 at least against the face.
+void DrawKeyPanel(const std::vector<KeyPanelLine>& lines, std::vector<Rgb>& picture,
+                  bool strong = false);
 
 }  // namespace morbane

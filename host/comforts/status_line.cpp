@@ -33,6 +33,13 @@ std::string Par(const ParOfStage& par, bool japanese) {
          std::to_string(par.rolls);
 }
 
+// "7 to go" where proven, "≤ 9 to go" where only a solution is known.
+std::string ToGo(const std::optional<ParOfStage>& to_go, bool japanese) {
+  if (!to_go) return japanese ? "残り 考え中…" : "to go: thinking…";
+  const std::string n = (to_go->proven ? "" : "≤ ") + std::to_string(to_go->rolls);
+  return japanese ? "残り " + n + " 手" : n + " to go";
+}
+
 }  // namespace
 
 std::vector<std::string> StatusParts(const StatusFacts& f) {
@@ -54,24 +61,38 @@ std::vector<std::string> StatusParts(const StatusFacts& f) {
       parts.push_back(ja ? Count(f.rolls, " 手", " 手") : Count(f.rolls, " roll", " rolls"));
       break;
   }
+  if (!f.today.empty()) parts.push_back((ja ? "今日 " : "today ") + f.today);
+  std::optional<std::size_t> level, best, hints, time;
+  if (f.level) {
+    level = parts.size();
+    parts.push_back((ja ? "レベル " : "level ") + std::to_string(*f.level));
+  }
   if (f.par) parts.push_back(Par(*f.par, ja));
-  std::optional<std::size_t> best, hints, time;
   if (f.best && f.ending != PlayEnding::kNone) {
     best = parts.size();
     parts.push_back((ja ? "最高 " : "best ") + std::to_string(*f.best));
   }
   hints = parts.size();
   parts.push_back(ja ? "ヒント " + std::to_string(f.hints) : Count(f.hints, " hint", " hints"));
+  if (f.ending == PlayEnding::kNone) {
+    // What the hint was when it was not a proven shortest solution's roll, and the rolls left.
+    if (f.hint_note == HintNote::kBestKnown)
+      parts.push_back(ja ? "ヒント: 最善手は未証明" : "hint: best known, not proven");
+    if (f.hint_note == HintNote::kThinking)
+      parts.push_back(ja ? "ヒント: 考え中…" : "hint: thinking…");
+    if (f.to_go_asked) parts.push_back(ToGo(f.to_go, ja));
+  }
   time = parts.size();
   parts.push_back(Clock(f.seconds));
   if (f.farewell) {
     if (f.next_stage) parts.push_back(ja ? "N 次の面" : "N next stage");
+    if (f.next_stage && !f.today.empty()) parts.push_back(ja ? "C 結果を写す" : "C copy");
     parts.push_back(ja ? "F2 新しく" : "F2 new run");
     parts.push_back(ja ? "ESC 終了" : "ESC quit");
   }
   // The line keeps to its row: what the farewell's keys leave no room for goes, the time first
-  // (the summary keeps it), then the best, then the hints.
-  for (const std::optional<std::size_t>& part : {time, best, hints}) {
+  // (the summary keeps it), then the best, then the hints, then the level.
+  for (const std::optional<std::size_t>& part : {time, best, hints, level}) {
     if (StatusCells(parts) <= kStatusRowCells) break;
     if (part) parts[*part].clear();
   }

@@ -25,9 +25,14 @@ struct StatusFacts {
   std::optional<ParOfStage> par;
   long seconds = 0;  // since START (to the stage's end once it has ended)
   PlayEnding ending = PlayEnding::kNone;
-  bool farewell = false;    // the farewell waits for its key
-  bool next_stage = false;  // ... and N goes on to the next stage
-  std::optional<int> best;  // the player's fewest rolls on this stage, from before this run
+  bool farewell = false;     // the farewell waits for its key
+  bool next_stage = false;   // ... and N goes on to the next stage
+  std::optional<int> best;   // the player's fewest rolls on this stage, from before this run
+  std::optional<int> level;  // the ladder's level of the stage, for a stage of N's ladder
+  std::string today;         // the date, YYYY-MM-DD, when the stage is the day's
+  HintNote hint_note = HintNote::kNone;  // the hint at the board was not a proven one's
+  bool to_go_asked = false;              // F5 asked for the rolls left at the board
+  std::optional<ParOfStage> to_go;       // ... which are these, where known
   Language language = Language::kEnglish;
   bool operator==(const StatusFacts&) const = default;
 };

@@ -34,9 +34,21 @@ void RealTimeDriver::ShowTitle(bool farewell) {
   // The driver asks at every call of the game; the title is made again only when what it tells
   // has changed.
   const std::optional<ParOfStage> par = report_.started ? solver_.Par() : std::nullopt;
-  const TitleFacts facts{
-      farewell,           offers_next_stage_, report_.started, report_.stage_number,
-      report_.board_size, report_.difficulty, report_.rolls,   par};
+  // The solver's word on the board: the hint's, and the rolls left once F5 asked for them.
+  const HintNote note = report_.started ? solver_.Note() : HintNote::kNone;
+  const bool to_go_asked = report_.started && solver_.ToGoAsked();
+  const std::optional<ParOfStage> to_go = to_go_asked ? solver_.ToGo() : std::nullopt;
+  const TitleFacts facts{farewell,
+                         offers_next_stage_,
+                         report_.started,
+                         report_.stage_number,
+                         report_.board_size,
+                         report_.difficulty,
+                         report_.rolls,
+                         par,
+                         note,
+                         to_go_asked,
+                         to_go};
   // The status line's time goes on with the screen's clock line: it is looked at again when the
   // screen has changed.
   const std::uint64_t revision = screen_->Revision();
@@ -46,7 +58,7 @@ void RealTimeDriver::ShowTitle(bool farewell) {
   if (title_facts_ == facts) return;
   title_facts_ = facts;
   const char* farewell_title = offers_next_stage_ ? kFarewellNextTitle : kFarewellTitle;
-  const std::optional<std::string> status = PlayStatus(report_, par);
+  const std::optional<std::string> status = PlayStatus(report_, par, facts.note);
   std::string title = farewell ? farewell_title : status ? "MORBANE - " + *status : kTitle;
   if (title == shown_title_) return;
   shown_title_ = title;
@@ -61,10 +73,15 @@ void RealTimeDriver::ShowStatus(bool farewell, const std::optional<ParOfStage>& 
     facts.rolls = report_.rolls;
     facts.hints = report_.hints;
     facts.par = par;
+    facts.hint_note = solver_.Note();
+    facts.to_go_asked = solver_.ToGoAsked();
+    if (facts.to_go_asked) facts.to_go = solver_.ToGo();
     facts.ending = report_.ending;
     facts.farewell = farewell;
     facts.next_stage = farewell && offers_next_stage_;
     facts.language = GameLanguage();
+    facts.level = ladder_level_;
+    if (const std::optional<DayStage> day = DayStageInPlay()) facts.today = day->date;
     if (best_of_ && report_.ending != PlayEnding::kNone) facts.best = best_of_(report_);
     // The time since START, until the stage ends.
     const auto elapsed = [this] {
@@ -82,6 +99,14 @@ void RealTimeDriver::ShowStatus(bool farewell, const std::optional<ParOfStage>& 
   if (shown_status_facts_ == facts) return;
   shown_status_facts_ = facts;
   platform_.SetStatusLine(StatusParts(facts));
+}
+
+std::optional<DayStage> RealTimeDriver::DayStageInPlay() const {
+  if (!report_.started || report_.board_size == 0) return std::nullopt;
+  std::optional<DayStage> day = TodayStage();
+  if (!day || !IsDayStage(*day, report_.stage_number, report_.board_size, report_.difficulty))
+    return std::nullopt;
+  return day;
 }
 
 FinalChoice RealTimeDriver::HoldFinalScreen(bool farewell, bool offers_next_stage) {
@@ -138,6 +163,15 @@ std::optional<FinalChoice> RealTimeDriver::FinalScreenEvent(const PlatformEvent&
       }
       if (offers_next_stage_ && meaning.on_farewell == HostAction::kNextStage)
         return FinalChoice::kNextStage;
+      // D plays the day's stage from any farewell; C copies the day's result from its own.
+      if (offers_next_stage_ && today_ && meaning.on_farewell == HostAction::kTodayStage)
+        return FinalChoice::kTodayStage;
+      if (offers_next_stage_ && meaning.on_farewell == HostAction::kCopyResult) {
+        if (const std::optional<DayStage> day = DayStageInPlay())
+          platform_.CopyText(DayResultLine(*day, report_.ending == PlayEnding::kSolved,
+                                           report_.rolls, report_.hints));
+        return std::nullopt;
+      }
       if (meaning.host != HostAction::kNone) {
         Carry(meaning.host);
         return std::nullopt;

@@ -9,6 +9,10 @@
 
 namespace morbane {
 
+// The moment the program's start has reached `phase` (SDL started, the window opened, ...), for
+// the trace: kept until the trace opens, which writes them first as "start PHASE TIME".
+void NoteStart(const char* phase);
+
 // FILE gets "key TIME" for every key or press that reaches the driver, "frame TIME KEYS" for
 // every changed picture shown (KEYS: how many keys the game had been handed before it drew it)
 // "refresh PERIOD", the display refresh the pictures are paced by, and "mode TIME NAME" when the

@@ -26,6 +26,9 @@ enum class HostAction {
   kKeyPanel,    // the panel of the comfort keys over the picture, which any key closes
   kStatusLine,  // the status line beside the picture on and off (the platform's own)
   kLanguage,    // a new run in the other language (English or Japanese)
+  kToGo,        // the rolls left from the board, on the status line (host/driver/solver_thread.h)
+  kTodayStage,  // on the farewell: the stage of the day (host/comforts/day_stage.h)
+  kCopyResult,  // on the farewell of the day's stage: its result as a line, to the clipboard
 };
 
 // Where an action works.
@@ -51,7 +54,7 @@ struct HostActionEntry {
   bool farewell_only = false;  // the key means this on the farewell alone (and types elsewhere)
 };
 
-inline constexpr std::array<HostActionEntry, 8> kHostActions = {{
+inline constexpr std::array<HostActionEntry, 11> kHostActions = {{
     {HostAction::kFullScreen,
      {{{KeyPlace::kF11, false, "F11"}, {KeyPlace::kReturn, true, "Alt+Return|Alt+Enter"}}},
      "full screen and back",
@@ -89,6 +92,22 @@ inline constexpr std::array<HostActionEntry, 8> kHostActions = {{
      {{{KeyPlace::kF9, false, "F9"}, {}}},
      "a new run in the other language",
      "もう一つの言葉で新しく遊ぶ"},
+    {HostAction::kTodayStage,
+     {{{KeyPlace::kD, false, "D"}, {}}},
+     "on the farewell: the stage of the day",
+     "終わりの画面で今日の面へ",
+     kInWindow | kInPage,
+     true},
+    {HostAction::kCopyResult,
+     {{{KeyPlace::kC, false, "C"}, {}}},
+     "on the farewell of the day's stage: copy the result",
+     "今日の面の終わりの画面で結果を写す",
+     kInWindow | kInPage,
+     true},
+    {HostAction::kToGo,
+     {{{KeyPlace::kF5, false, "F5"}, {}}},
+     "how many rolls are left, on the status line",
+     "残りの手数を状態の行に"},
 }};
 
 // The entry of `action`.

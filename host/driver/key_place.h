@@ -43,6 +43,7 @@ enum class KeyPlace {
   kZ,      // the letter Z of the layout, for Ctrl+Z
   kY,      // the letter Y of the layout, for Ctrl+Y
   kN,      // the letter N of the layout, for the next stage on the farewell
+  kD,      // the letter D of the layout, for the stage of the day on the farewell
   kF1,
   kF2,
   kF3,

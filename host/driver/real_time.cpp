@@ -12,10 +12,11 @@
 namespace morbane {
 namespace {
 
-// The solver's work in the idle time of play: slices of this long, of chunks of this many nodes
-// (a node of an 8 x 8 search takes some 15 microseconds).
-constexpr double kSolverSliceMs = 4;
-constexpr std::uint64_t kSolverChunkNodes = 16;
+// The solver's work in the idle time of play where it has no thread of its own (the page):
+// slices of this long, of chunks of this many nodes, so that a slice ends within 2 ms of work (a
+// node takes some 15 microseconds, one that builds a region's table up to half a millisecond).
+constexpr double kSolverSliceMs = 1;
+constexpr std::uint64_t kSolverChunkNodes = 8;
 
 // A signal to end lets the game's forced quit run this long before the run is cut short.
 constexpr double kEndingGraceMs = 500;
@@ -33,7 +34,7 @@ RealTimeDriver::RealTimeDriver(ScreenModel& screen, RealTimePlatform& platform)
       pacer_(platform.ShortestSleepMs()),
       cadence_(platform.FrameMs()),
       pixels_(kScreenWidth * kScreenHeight, 0),
-      solver_(StageSolver::Background(platform.SmallMemory())) {
+      solver_(StageSolver::Background(platform.SmallMemory()), true) {
   pacer_.set_runs_ahead(platform.RunsStepsAhead());
 }
 
@@ -59,6 +60,7 @@ void RealTimeDriver::StartRun(RunSource* source, bool flush_keys) {
   clock_offset_ = 0;
   solver_.Forget();
   report_ = PlayReport{};
+  clock_read_old_ms_.reset();
   status_end_.reset();
   shown_status_facts_.reset();
   status_revision_ = ~std::uint64_t{0};
@@ -72,6 +74,8 @@ void RealTimeDriver::StartRun(RunSource* source, bool flush_keys) {
   // A source that shows nothing (the quick start) leaves the last run's picture in place until
   // its first screen, the play screen, rather than a blank one in between.
   if (source_shows_) Present();
+  // The run's first picture follows at once, not a refresh after the blank one.
+  cadence_.KeyDelivered();
 }
 
 // ---- The backend's calls --------------------------------------------------------------------
@@ -104,13 +108,14 @@ void RealTimeDriver::GatherInput(InputSink& sink, bool wait) {
   handed = !held_.empty();
   HandHeld(sink);
   handed = Drain(sink, 0) || handed;
-  PresentIfDue();
+  // A read that hands the game a key shows nothing: the next picture is the one the game draws
+  // for the key, with whatever else has changed (the clock line), at once.
+  if (!handed) PresentIfDue();
   if (!handed) {
     for (RunObserver* observer : observers_) observer->ReadFoundNothing();
     if (wait) {
       // A blocked wait for a key: nothing changes until an event comes, unless a picture is due.
-      Drain(sink, RealTimePlatform::kForever);
-      PresentIfDue();
+      if (!Drain(sink, RealTimePlatform::kForever)) PresentIfDue();
     }
   }
   in_read_ = false;
@@ -140,7 +145,9 @@ void RealTimeDriver::Spend(double ms, InputSink& sink, bool idle) {
     pacer_.Restart();
     const bool delivered = Drain(sink, 0) || held_key;
     PresentIfDue();
-    if (!delivered) {
+    if (!delivered && ClockShownIsOld()) {
+      // A counted pause (a hint) spanned the clock's change: the game reads it at once.
+    } else if (!delivered) {
       // A millisecond past the tick, since the time of day and the steady clock drift apart.
       // The solver's work on the stage in play takes what it can of the sleep.
       const double until = platform_.NowMs() + MillisUntilClockTicks(GameClock()) + 1;
@@ -183,8 +190,17 @@ bool RealTimeDriver::SolveWhileIdle(InputSink& sink, double until_ms) {
 
 double RealTimeDriver::SecondsOfDay() {
   double t = GameClock();
+  // What the game shows of this reading goes out of date at the clock's next change.
+  clock_read_old_ms_ = platform_.NowMs() + MillisUntilClockTicks(t);
   for (RunObserver* observer : observers_) t = observer->ClockRead(t);
   return t;
+}
+
+bool RealTimeDriver::ClockShownIsOld() {
+  // Once for each reading, so that a loop that shows no clock still sleeps.
+  if (!clock_read_old_ms_ || *clock_read_old_ms_ > platform_.NowMs()) return false;
+  clock_read_old_ms_.reset();
+  return true;
 }
 
 double RealTimeDriver::GameClock() {
@@ -228,7 +244,12 @@ void RealTimeDriver::EndSource() {
 
 void RealTimeDriver::SleepPaced(double ms, InputSink& sink) {
   // A wait of the run the source replays. A STOP press ends it, as the game would see it at once.
-  // Steps that run ahead sleep all of it, since nothing follows it that could make it up.
+  // Steps that run ahead sleep all of it, since nothing follows it that could make it up; what
+  // they changed before it is shown at its own time first, not once the wait is over.
+  if (HoldChangedPicture(sink)) {
+    pacer_.Restart();
+    return;
+  }
   double sleep = pacer_.Step(ms, platform_.NowMs());
   if (pacer_.runs_ahead()) sleep = pacer_.AheadMs(platform_.NowMs());
   while (sleep > 0) {
@@ -403,8 +424,15 @@ RealTimeDriver::Request RealTimeDriver::Carry(HostAction action) {
     case HostAction::kKeyPanel:
       ShowKeyPanel(true);
       break;
+    case HostAction::kToGo:
+      // The count shows at once, and its proof when it comes.
+      solver_.AskToGo();
+      ShowTitle(false);
+      break;
     case HostAction::kNone:
     case HostAction::kNextStage:  // the farewell's alone (HoldFinalScreen)
+    case HostAction::kTodayStage:
+    case HostAction::kCopyResult:
       break;
     case HostAction::kFullScreen:
     case HostAction::kClearView:

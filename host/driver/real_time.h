@@ -24,11 +24,13 @@
 #include "console/play_report.h"
 #include "console/screen_model.h"
 #include "host/base/run_parts.h"
+#include "host/comforts/day_stage.h"
 #include "host/comforts/key_panel.h"
 #include "host/comforts/status_line.h"
 #include "host/driver/keys.h"
 #include "host/driver/pacer.h"
 #include "host/driver/present.h"
+#include "host/driver/solver_thread.h"
 #include "solver/stage_solver.h"
 
 namespace morbane {
@@ -97,10 +99,13 @@ class RealTimePlatform {
   virtual void RunEnded(int /*status*/, const ScreenModel& /*screen*/) {}
   // The platform keeps little memory (the page): the solver keeps its small tables.
   virtual bool SmallMemory() { return false; }
+  // Puts a line of text on the system's clipboard (C on the farewell of the day's stage).
+  virtual void CopyText(const std::string& /*text*/) {}
 };
 
-// What the player chose on the final screen: quit, a new run (F2), the next stage (N).
-enum class FinalChoice { kQuit, kNewRun, kNextStage };
+// What the player chose on the final screen: quit, a new run (F2), the next stage (N), the stage
+// of the day (D).
+enum class FinalChoice { kQuit, kNewRun, kNextStage, kTodayStage };
 
 class RealTimeDriver final : public Backend {
  public:
@@ -156,6 +161,14 @@ class RealTimeDriver final : public Backend {
   // `note` gives a last line of the panel of the comfort keys (F1), where it says anything: the
   // records' totals and the days in a row.
   void SetPanelNote(std::function<KeyPanelLine()> note) { panel_note_ = std::move(note); }
+  // `today` gives the stage of the day of the local date (kept by the caller from one call to
+  // the next of the same day): D on the farewell starts it, the status line names it, and C on
+  // its farewell copies its result.
+  void SetDayStage(std::function<std::optional<DayStage>()> today) { today_ = std::move(today); }
+  std::optional<DayStage> TodayStage() const { return today_ ? today_() : std::nullopt; }
+  // The ladder's level of the run's stage, which the status line shows; none for a stage off
+  // the ladder.
+  void SetLadderLevel(std::optional<int> level) { ladder_level_ = level; }
   // The game's time of day (the observers do not see this reading).
   double GameClock();
   // The time of day that ends a run's summary: the game's, or while a source plays, the time
@@ -164,9 +177,10 @@ class RealTimeDriver final : public Backend {
   // Saves what is shown into the pictures folder (F12, Print Screen), and tells the observers;
   // the key panel is not part of the screen and is left out.
   void SaveScreen();
-  // The solver of the stage in play, which works in the idle time of play; the title in play
-  // shows the stage, the rolls and the par.
-  StageSolver& Solver() { return solver_; }
+  // The solver of the stage in play, which works beside the player (on a thread of its own, or
+  // in the idle time of play on the page); the title in play shows the stage, the rolls and the
+  // par.
+  SolverThread& Solver() { return solver_; }
 
  private:
   // What an event of the platform asks of the driver: nothing more, input for the game, or a
@@ -200,6 +214,7 @@ class RealTimeDriver final : public Backend {
   void ShowTitle(bool farewell);
   void ShowStatus(bool farewell, const std::optional<ParOfStage>& par);
   bool SolveWhileIdle(InputSink& sink, double until_ms);
+  bool ClockShownIsOld();
 
   ScreenModel* screen_;
   RealTimePlatform& platform_;
@@ -217,6 +232,10 @@ class RealTimeDriver final : public Backend {
   std::optional<StatusFacts> shown_status_facts_;
   std::function<std::optional<int>(const PlayReport&)> best_of_;
   std::function<KeyPanelLine()> panel_note_;
+  std::function<std::optional<DayStage>()> today_;
+  std::optional<int> ladder_level_;
+  // The day's stage when it is the report's stage.
+  std::optional<DayStage> DayStageInPlay() const;
   std::vector<KeyPanelLine> PanelLines() const;
   // What the title shown tells: the farewell's or play's, the stage, the rolls and the par.
   struct TitleFacts {
@@ -228,6 +247,10 @@ class RealTimeDriver final : public Backend {
     float difficulty = 0;
     int rolls = -1;
     std::optional<ParOfStage> par;
+    // The solver's word on the board: the hint's, and the rolls left once F5 asked.
+    HintNote note = HintNote::kNone;
+    bool to_go_asked = false;
+    std::optional<ParOfStage> to_go;
     bool operator==(const TitleFacts&) const = default;
   };
   std::optional<TitleFacts> title_facts_;
@@ -239,8 +262,10 @@ class RealTimeDriver final : public Backend {
   // the game would have seen it there, and its answer goes at once.
   bool answer_now_ = false;
   double last_read_due_ms_ = 0;  // when the last read was due on the schedule
-  bool waiting_ = false;         // the game waits for a key
-  bool in_read_ = false;         // within GatherInput: keys go to the game, else they are held
+  // When the clock the game last read shows another second (the steady clock's milliseconds).
+  std::optional<double> clock_read_old_ms_;
+  bool waiting_ = false;  // the game waits for a key
+  bool in_read_ = false;  // within GatherInput: keys go to the game, else they are held
   int quit_requests_ = 0;
   bool new_run_asked_ = false;
   bool key_panel_ = false;              // the panel of the comfort keys lies over the picture
@@ -253,7 +278,7 @@ class RealTimeDriver final : public Backend {
   bool source_shows_ = true;
   double clock_offset_ = 0;  // the game's clock against the platform's, after a source's clock
   std::vector<RunObserver*> observers_;
-  StageSolver solver_;
+  SolverThread solver_;
 };
 
 }  // namespace morbane

@@ -77,7 +77,8 @@ void RealTimeDriver::Present() {
     // The overlay and the panel may cover any part: the picture is sent whole.
     shown_ = pixels_;
     if (overlay_) overlay_(shown_);
-    if (key_panel_) DrawKeyPanel(PanelLines(), shown_);
+    // The clear view is the one overlay: with it the panel's text is strong too.
+    if (key_panel_) DrawKeyPanel(PanelLines(), shown_, overlay_ != nullptr);
     platform_.Show(shown_, {kWholeScreen}, again);
   } else {
     platform_.Show(pixels_, changed_, again);

@@ -24,6 +24,12 @@ struct RealTimeRuns {
   std::FILE* summary = stdout;            // where each run's summary line goes
   // Hears of each run that has ended, with the par the solver knows (the records keep it).
   std::function<void(const RunOutcome& outcome, const std::optional<ParOfStage>& par)> ended;
+  // N's ladder (host/comforts/ladder.h): the level kept, and where a new one is kept. Without
+  // them N plays the next stage of the same board size and difficulty.
+  std::function<int()> ladder_level;
+  std::function<void(int level)> keep_ladder_level;
+  // The first run's stage is the ladder's, of this level (the page's, loaded again by N).
+  std::optional<int> first_ladder_level;
 };
 
 // Runs `game` on `driver` over `screen` until the program ends, and returns its exit status.

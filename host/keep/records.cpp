@@ -43,7 +43,8 @@ std::string Unfit(const StageResult& result) {
   if (!IsBoardSize(result.size)) return "the board size is none of 4, 6 and 8";
   if (!IsDifficulty(result.difficulty)) return "the difficulty is outside 1 to 5";
   if (result.solved && result.given_up) return "it is solved and given up at once";
-  if (result.rolls < 0 || result.hints < 0 || result.undos < 0) return "a count below zero";
+  if (result.rolls < 0 || result.hints < 0 || result.undos < 0 || result.to_go < 0)
+    return "a count below zero";
   if (result.par && *result.par < 0) return "a par below zero";
   if (!DayNumber(result.date)) return "the date \"" + Escaped(result.date) + "\" is no day";
   return "";
@@ -198,13 +199,24 @@ bool Records::Add(const StageResult& result, std::string* error, std::string* no
     if (error != nullptr) *error = "a stage's result is not counted: " + unfit;
     return false;
   }
+  return Update([&result](Records& records) { records.Count(result); }, error, note);
+}
+
+bool Records::SetLevel(int level, std::string* error, std::string* note) {
+  level = std::max(level, 1);
+  if (level == level_) return true;
+  return Update([level](Records& records) { records.level_ = level; }, error, note);
+}
+
+bool Records::Update(const std::function<void(Records&)>& change, std::string* error,
+                     std::string* note) {
   if (folder_.empty()) {
-    Count(result);
+    change(*this);
     return true;
   }
   const StateLock lock = StateLock::Take(folder_);
   if (lock.state() == StateLock::State::kBusy) {
-    Count(result);
+    change(*this);
     if (error != nullptr) *error = "this stage is not kept in the records: " + lock.reason();
     return false;
   }
@@ -219,13 +231,13 @@ bool Records::Add(const StageResult& result, std::string* error, std::string* no
   if (!kept.note.empty() && note != nullptr) *note = kept.note;
   if (!kept.writable) {
     // The file is still there and cannot be read: it is never written over.
-    Count(result);
+    change(*this);
     folder_.clear();
     if (error != nullptr) *error = "this stage is not kept in the records";
     return false;
   }
   Records now = kept.text.empty() || !read ? Records() : std::move(*read);
-  now.Count(result);
+  change(now);
   now.folder_ = std::move(folder_);
   *this = std::move(now);
   return WriteStateFile(folder_, kFileName, Text(), error);
@@ -257,6 +269,7 @@ void Records::Count(const StageResult& result) {
     }
     stage.best_rolls = std::min(stage.best_rolls.value_or(INT_MAX), result.rolls);
     stage.fewest_hints = std::min(stage.fewest_hints.value_or(INT_MAX), result.hints);
+    stage.fewest_to_go = std::min(stage.fewest_to_go.value_or(INT_MAX), result.to_go);
     if (stage.first_solved.empty() || result.date < stage.first_solved)
       stage.first_solved = result.date;
 
@@ -331,6 +344,7 @@ std::vector<StageRecord> Records::Stages() const {
 std::optional<Records> Records::FromText(std::string_view text, std::string* reason) {
   Records records;
   bool streak_seen = false;
+  bool level_seen = false;
   const auto take = [&](const std::vector<std::string_view>& w, std::string* why) {
     const auto refuse = [why](const char* what) {
       *why = what;
@@ -353,6 +367,24 @@ std::optional<Records> Records::FromText(std::string_view text, std::string* rea
       if (!ReadStreak(w, records.streak_day_, records.streak_days_, records.best_streak_))
         return refuse("not a streak as the game writes it");
       streak_seen = true;
+    } else if (w[0] == "togo") {
+      // The fewest counts of the rolls left of a stage solved, given before it.
+      const std::optional<float> number = w.size() == 5 ? WordFloat(w[1]) : std::nullopt;
+      const std::optional<int> size = w.size() == 5 ? WordInt(w[2]) : std::nullopt;
+      const std::optional<float> difficulty = w.size() == 5 ? WordFloat(w[3]) : std::nullopt;
+      const std::optional<int> fewest = w.size() == 5 ? ReadWhole(w[4], 0) : std::nullopt;
+      if (!number || !size || !difficulty || !fewest)
+        return refuse("not a to-go count as the game writes it");
+      const auto stage = records.stages_.find(Key{*number, *size, *difficulty});
+      if (stage == records.stages_.end() || stage->second.solved == 0 || stage->second.fewest_to_go)
+        return refuse("a to-go count of no stage solved before it");
+      stage->second.fewest_to_go = *fewest;
+    } else if (w[0] == "ladder") {
+      if (level_seen) return refuse("a second ladder");
+      const std::optional<int> level = w.size() == 2 ? ReadWhole(w[1], 1) : std::nullopt;
+      if (!level) return refuse("not a ladder as the game writes it");
+      records.level_ = *level;
+      level_seen = true;
     }
     // A line of another kind is a later version's: passed over.
     return true;
@@ -367,6 +399,8 @@ std::string Records::Text() const {
   text += "# streak LAST-DAY-SOLVED DAYS-IN-A-ROW BEST\n";
   text += "streak " + (streak_day_.empty() ? std::string("-") : streak_day_) + " " +
           std::to_string(streak_days_) + " " + std::to_string(best_streak_) + "\n";
+  // Level 1 is the ladder's start, and a file without the line (an older one) reads as it.
+  if (level_ > 1) text += "# ladder LEVEL\nladder " + std::to_string(level_) + "\n";
   text += "# total SIZE DIFFICULTY PLAYED SOLVED SOLVED-AT-PAR\n";
   for (const auto& [key, totals] : totals_)
     text += "total " + std::to_string(key.first) + " " + std::to_string(key.second) + " " +
@@ -382,7 +416,12 @@ std::string Records::Text() const {
   for (const auto& [key, stage] : stages_) order.push_back(&stage);
   std::stable_sort(order.begin(), order.end(),
                    [](const StageRecord* a, const StageRecord* b) { return a->order < b->order; });
-  for (const StageRecord* stage : order) text += StageLine(*stage);
+  for (const StageRecord* stage : order) {
+    text += StageLine(*stage);
+    if (stage->solved > 0 && stage->fewest_to_go)
+      text += "togo " + FloatWord(stage->number) + " " + std::to_string(stage->size) + " " +
+              FloatWord(stage->difficulty) + " " + std::to_string(*stage->fewest_to_go) + "\n";
+  }
   return text;
 }
 

@@ -5,9 +5,12 @@
 //
 //   morbane records 1
 //   streak LAST-DAY DAYS BEST           the streak: the last day a stage was solved ("-" none)
+//   ladder LEVEL                        the level of the ladder of N (none: level 1)
 //   total SIZE DIFFICULTY PLAYED SOLVED AT-PAR
 //   stage NUMBER SIZE DIFFICULTY PLAYED SOLVED AT-PAR BEST-ROLLS FEWEST-HINTS FIRST-SOLVED
 //         LAST-PLAYED ORDER            (one line; "-" where a stage was never solved)
+//   togo NUMBER SIZE DIFFICULTY FEWEST  after a solved stage's line: the fewest counts of the
+//                                       rolls left (F5) it was solved with, apart from hints
 //
 // Lines starting with # are comments; a line of a kind this version does not know is passed
 // over, so that a later version may add kinds without a new version number. Days are local
@@ -17,6 +20,7 @@
 
 #include <cstddef>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -36,6 +40,7 @@ struct StageResult {
   bool given_up = false;  // neither solved nor given up: left in play
   int rolls = 0;          // the rolls on the board when it ended
   int hints = 0;
+  int to_go = 0;            // the counts of the rolls left asked for (F5), apart from the hints
   int undos = 0;            // not kept; for the caller's own use
   std::optional<int> par;   // the par the solver found, if any
   bool par_proven = false;  // whether no solution is shorter than the par
@@ -52,6 +57,7 @@ struct StageRecord {
   bool solved_at_par = false;       // ever solved in at most its proven par of rolls
   std::optional<int> best_rolls;    // the fewest rolls of a solved run
   std::optional<int> fewest_hints;  // the fewest hints of a solved run
+  std::optional<int> fewest_to_go;  // the fewest counts of the rolls left (F5) of a solved run
   std::string first_solved;         // the earliest day it was solved, "" before
   std::string last_played;          // the day it was last played
   long long order = 0;              // when it was last played, among all plays: larger is later
@@ -107,6 +113,11 @@ class Records {
   // new run there.)
   int Streak(const std::string& today) const;
   int BestStreak() const { return best_streak_; }
+  // The level of the ladder that N's next stage is drawn from: 1 until SetLevel says otherwise.
+  int Level() const { return level_; }
+  // Keeps `level` (at least 1), written as Add writes a result: false, with the one line saying
+  // why in `error`, when the file cannot be written (the level is still held here).
+  bool SetLevel(int level, std::string* error, std::string* note = nullptr);
   // Every stage kept, the last played first.
   std::vector<StageRecord> Stages() const;
   // Whether Add writes a file.
@@ -126,6 +137,8 @@ class Records {
   };
 
   void Count(const StageResult& result);
+  // Makes `change` on what the file holds now, under the folder's lock, and writes it whole.
+  bool Update(const std::function<void(Records&)>& change, std::string* error, std::string* note);
 
   std::string folder_;  // where the file is written; "" for records that write nothing
   std::map<Key, StageRecord> stages_;
@@ -134,6 +147,7 @@ class Records {
   std::string streak_day_;  // the last day a stage was solved, "" before
   int streak_days_ = 0;     // the days in a row up to it
   int best_streak_ = 0;
+  int level_ = 1;  // the ladder's level
 };
 
 // The local date of `when`, YYYY-MM-DD.

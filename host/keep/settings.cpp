@@ -149,8 +149,25 @@ Language LanguageFromLocale(std::string_view lc_all, std::string_view lc_message
   return Language::kEnglish;
 }
 
+Language FirstLanguage(std::string_view lc_all, std::string_view lc_messages, std::string_view lang,
+                       unsigned ui_language) {
+  if (!lc_all.empty() || !lc_messages.empty() || !lang.empty() || ui_language == 0)
+    return LanguageFromLocale(lc_all, lc_messages, lang);
+  // The primary language is the LANGID's low ten bits; Japanese is 0x11 (LANG_JAPANESE).
+  constexpr unsigned kJapanese = 0x11;
+  return (ui_language & 0x3FFu) == kJapanese ? Language::kJapanese : Language::kEnglish;
+}
+
+#ifndef _WIN32
+// A POSIX system says the user's language by the locale alone.
+unsigned UserInterfaceLanguage() {
+  return 0;
+}
+#endif
+
 Language LanguageOfEnvironment() {
-  return LanguageFromLocale(Variable("LC_ALL"), Variable("LC_MESSAGES"), Variable("LANG"));
+  return FirstLanguage(Variable("LC_ALL"), Variable("LC_MESSAGES"), Variable("LANG"),
+                       UserInterfaceLanguage());
 }
 
 Settings Merged(const Settings& kept, const OptionsGiven& given) {
@@ -160,6 +177,18 @@ Settings Merged(const Settings& kept, const OptionsGiven& given) {
   if (given.status_line) settings.status_line = *given.status_line;
   if (given.scale) settings.scale = *given.scale;
   if (given.full_screen) settings.full_screen = *given.full_screen;
+  return settings;
+}
+
+Settings KeptAfter(const Settings& kept, const Settings& start, const Settings& end) {
+  Settings settings = kept;
+  if (end.language != start.language) settings.language = end.language;
+  if (end.clear_view != start.clear_view) settings.clear_view = end.clear_view;
+  if (end.status_line != start.status_line) settings.status_line = end.status_line;
+  if (end.scale != 0 && end.scale != start.scale) settings.scale = end.scale;
+  if (end.full_screen != start.full_screen) settings.full_screen = end.full_screen;
+  if (end.board_size != start.board_size) settings.board_size = end.board_size;
+  if (end.difficulty != start.difficulty) settings.difficulty = end.difficulty;
   return settings;
 }
 

@@ -56,6 +56,18 @@ std::string SettingsText(const Settings& settings);
 // is English. The values are given, "" for unset; LanguageOfEnvironment reads them.
 Language LanguageFromLocale(std::string_view lc_all, std::string_view lc_messages,
                             std::string_view lang);
+
+// The language of the first start: the locale's (LanguageFromLocale) when any of LC_ALL,
+// LC_MESSAGES and LANG is set and not empty; else, on a system that names the language of its
+// user interface, `ui_language` (a Windows LANGID, as UserInterfaceLanguage gives it; 0 none):
+// Japanese for any of Japanese as its primary language, English for any other; else the game's
+// own Japanese.
+Language FirstLanguage(std::string_view lc_all, std::string_view lc_messages, std::string_view lang,
+                       unsigned ui_language);
+// The language of the user's interface as the system names it: on Windows its LANGID
+// (GetUserDefaultUILanguage, host/windows/platform.cpp); 0 on a system whose locale says it.
+unsigned UserInterfaceLanguage();
+// FirstLanguage of this process's environment and system.
 Language LanguageOfEnvironment();
 
 // What the command line gave, each left empty when it was not given.
@@ -71,6 +83,13 @@ struct OptionsGiven {
 // saved afterwards is best the kept settings with the player's own changes in play, so that an
 // option given once is not kept for every run after.)
 Settings Merged(const Settings& kept, const OptionsGiven& given);
+
+// What is kept after a program that started with `start` and ended with `end` (each as the program
+// had them: the scale the window had, the last board size and difficulty played, ...): each
+// setting that the player changed in play takes its value at the end, and every other stays as
+// `kept` holds it, so that an option given once is not kept for every run after. A scale of 0 at
+// the end (the window was in full screen, or its size is not known) changes nothing.
+Settings KeptAfter(const Settings& kept, const Settings& start, const Settings& end);
 
 // The language a run starts in: the player's choice, else the environment's.
 inline Language StartLanguage(const Settings& settings, Language environment) {

@@ -97,6 +97,7 @@ KeyPress PressOf(const SDL_KeyboardEvent& key) {
   if (press.place == KeyPlace::kOther && key.keysym.sym == SDLK_z) press.place = KeyPlace::kZ;
   if (press.place == KeyPlace::kOther && key.keysym.sym == SDLK_y) press.place = KeyPlace::kY;
   if (press.place == KeyPlace::kOther && key.keysym.sym == SDLK_n) press.place = KeyPlace::kN;
+  if (press.place == KeyPlace::kOther && key.keysym.sym == SDLK_d) press.place = KeyPlace::kD;
   press.ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
   press.alt = (key.keysym.mod & KMOD_ALT) != 0;
   press.meta = (key.keysym.mod & KMOD_GUI) != 0;

@@ -2,6 +2,7 @@
 // on it.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -19,6 +20,8 @@
 #include "host/driver/real_time.h"
 #include "host/driver/real_time_run.h"
 #include "host/keep/records.h"
+#include "host/keep/records_text.h"
+#include "host/keep/run_result.h"
 #include "host/script/quick_start.h"
 #include "host/script/recorder.h"
 #include "host/script/replay.h"
@@ -27,6 +30,7 @@
 #include "host/sdl/sdl_video.h"
 #include "host/sdl/sdl_window.h"
 #include "host/sdl/window.h"
+#include "host/sdl/window_geometry.h"
 
 namespace morbane {
 
@@ -36,25 +40,14 @@ void Say(const std::string& line) {
   if (!line.empty()) std::fprintf(stderr, "morbane: %s\n", line.c_str());
 }
 
-// What the records keep of a run that ended on the farewell of a stage.
-std::optional<StageResult> ResultOf(const RunOutcome& outcome,
-                                    const std::optional<ParOfStage>& par) {
-  if (!outcome.Played || !outcome.Farewell()) return std::nullopt;
-  StageResult result;
-  result.number = outcome.StageNumber;
-  result.size = outcome.BoardSize;
-  result.difficulty = outcome.Difficulty;
-  result.solved = outcome.StageEnding == RunRecord::Ending::kSolved;
-  result.given_up = outcome.StageEnding == RunRecord::Ending::kGivenUp;
-  result.rolls = outcome.Rolls;
-  result.hints = outcome.Hints;
-  result.undos = outcome.Undos;
-  if (par) {
-    result.par = par->rolls;
-    result.par_proven = par->proven;
-  }
-  result.date = LocalDate(std::time(nullptr));
-  return result;
+// The whole scale of the screen in the window as it is now, with `rows` rows at a scale of one
+// (the screen's and the status line's): 0 in full screen, or when it is smaller than the screen.
+// The largest kept is 16.
+int WindowScaleNow(SDL_Window* window, int rows) {
+  if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) return 0;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  return std::clamp(std::min(w / kScreenWidth, h / rows), 0, 16);
 }
 
 }  // namespace
@@ -70,6 +63,11 @@ KeptStart StartFromKept(const WindowOptions& options, const std::optional<Langua
   start.language = language ? *language : StartLanguage(start.settings, LanguageOfEnvironment());
   if (!options.status_line_given) start.options.status_line = start.settings.status_line;
   start.options.clear_view = options.clear_view || start.settings.clear_view;
+  start.options.fullscreen = options.fullscreen || start.settings.full_screen;
+  if (options.scale == 0 && start.settings.scale > 0) {
+    start.options.scale = start.settings.scale;
+    start.scale_kept = true;
+  }
   return start;
 }
 
@@ -78,6 +76,7 @@ int RunInWindow(void (*game)(), const WindowOptions& options) {
 }
 
 int RunInWindow(void (*game)(), const KeptStart& start) {
+  NoteStart("run");
   const WindowOptions& options = start.options;
   // The record and the replay are opened before anything starts, so that a file that cannot
   // be had ends the program as a bad option does.
@@ -104,8 +103,18 @@ int RunInWindow(void (*game)(), const KeptStart& start) {
   SdlSession session;
   SignalWaker waker;
   Video video;
-  if (!OpenWindow(options, video)) return 1;
+  WindowOptions opening = options;
+  const int rows = kScreenHeight + (options.status_line ? kStatusLineHeight : 0);
+  SDL_Rect usable{};
+  const bool bounds = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+  const int fits = bounds ? StartScale(0, usable.w, usable.h, rows) : 1;
+  // A scale kept from a larger display than this one's gives way to the largest that fits.
+  if (start.scale_kept && bounds) opening.scale = std::min(opening.scale, fits);
+  if (!OpenWindow(opening, video)) return 1;
+  // The scale the window opens at out of full screen (and goes back to when it is left).
+  const int opened_scale = std::min(opening.scale > 0 ? opening.scale : fits, 16);
   SDL_StartTextInput();
+  NoteStart("text-input");
   // Ctrl+C in the console the program was started from is the close button too.
   OnConsoleInterrupt([] {
     SDL_Event quit{};
@@ -124,6 +133,10 @@ int RunInWindow(void (*game)(), const KeptStart& start) {
   std::optional<Recorder> recorder;
   RealTimeRuns runs;
   if (options.stage) runs.first_source = &quick_start.emplace(*options.stage);
+  if (options.today) {
+    if (const std::optional<DayStage> day = DayStageOf(LocalDate(std::time(nullptr))))
+      runs.first_source = &quick_start.emplace(day->preset);
+  }
   if (replay) runs.first_source = &replaying.emplace(std::move(replay));
   if (record)
     runs.first_observer = &recorder.emplace(*record, [&window] { return window.NowMs(); });
@@ -144,31 +157,59 @@ int RunInWindow(void (*game)(), const KeptStart& start) {
     if (stage == nullptr) return std::nullopt;
     return stage->best_rolls;
   });
-  driver.SetPanelNote([&records]() -> KeyPanelLine {
-    const Totals all = records.Overall();
-    if (all.played == 0) return {};
-    const int days = records.Streak(LocalDate(std::time(nullptr)));
-    return {"Records",
-            std::to_string(all.solved) + " of " + std::to_string(all.played) + " solved, " +
-                std::to_string(all.solved_at_par) + " at par; " + std::to_string(days) +
-                (days == 1 ? " day" : " days") + " in a row",
-            true};
+  driver.SetPanelNote(
+      [&records] { return RecordsPanelLine(records, LocalDate(std::time(nullptr))); });
+  // N's ladder keeps its level with the records.
+  runs.ladder_level = [&records] { return records.Level(); };
+  runs.keep_ladder_level = [&records](int level) {
+    std::string error, why;
+    if (!records.SetLevel(level, &error, &why)) Say(error);
+    Say(why);
+  };
+  // The stage of the day, found once a day.
+  std::optional<DayStage> today;
+  driver.SetDayStage([&today]() -> std::optional<DayStage> {
+    const std::string date = LocalDate(std::time(nullptr));
+    if (!today || today->date != date) today = DayStageOf(date);
+    return today;
   });
-  if (options.records)
-    runs.ended = [&records](const RunOutcome& outcome, const std::optional<ParOfStage>& par) {
-      if (const std::optional<StageResult> result = ResultOf(outcome, par)) {
-        std::string error, why;
-        if (!records.Add(*result, &error, &why)) Say(error);
-        Say(why);
-      }
-    };
+  // The board size and difficulty of the last stage played, kept with the settings.
+  Settings played;
+  runs.ended = [&records, &played, &options, &driver](const RunOutcome& outcome,
+                                                      const std::optional<ParOfStage>& par) {
+    if (outcome.Played) {
+      played.board_size = outcome.BoardSize;
+      played.difficulty = outcome.Difficulty;
+    }
+    if (!options.records) return;
+    if (const std::optional<StageResult> result =
+            ResultOfRun(outcome, par, LocalDate(std::time(nullptr)), driver.Solver().ToGoAsks())) {
+      std::string error, why;
+      if (!records.Add(*result, &error, &why)) Say(error);
+      Say(why);
+    }
+  };
+  NoteStart("game");
   const int status = RunRealTime(screen, driver, game, runs);
   // What the player changed in play is kept for the next start (an option given once is not).
   if (!start.folder.empty()) {
-    Settings kept = start.settings;
-    if (window.StatusShown() != options.status_line) kept.status_line = window.StatusShown();
-    if (clear_view.On() != options.clear_view) kept.clear_view = clear_view.On();
-    if (GameLanguage() != start.language) kept.language = GameLanguage();
+    Settings began = start.settings;
+    began.language = start.language;
+    began.status_line = options.status_line;
+    began.clear_view = options.clear_view;
+    began.scale = opened_scale;
+    began.full_screen = options.fullscreen;
+    Settings ended = played;
+    ended.language = GameLanguage();
+    ended.status_line = window.StatusShown();
+    ended.clear_view = clear_view.On();
+    ended.full_screen = (SDL_GetWindowFlags(video.window) & SDL_WINDOW_FULLSCREEN) != 0;
+    ended.scale = ended.full_screen ? 0 : WindowScaleNow(video.window, rows);
+    if (played.board_size == 0) {
+      ended.board_size = began.board_size;
+      ended.difficulty = began.difficulty;
+    }
+    const Settings kept = KeptAfter(start.settings, began, ended);
     if (kept != start.settings) {
       std::string error;
       if (!SaveSettings(start.folder, kept, &error)) Say(error);

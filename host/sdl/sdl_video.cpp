@@ -12,6 +12,7 @@
 #include "console/screen_model.h"
 #include "host/base/escape.h"
 #include "host/base/icon.h"
+#include "host/driver/frame_trace.h"
 #include "host/sdl/window_geometry.h"
 #include "host/sdl/x11_errors.h"
 
@@ -154,6 +155,7 @@ bool StartVideo() {
       std::fputs(kNoDisplay, stderr);
     return false;
   }
+  NoteStart("sdl");
   if (!chosen && ShowsNothing(SDL_GetCurrentVideoDriver())) {
     std::fputs(kNoDisplay, stderr);
     SDL_Quit();
@@ -172,11 +174,14 @@ bool OpenWindow(const WindowOptions& options, Video& video) {
   video.window = SDL_CreateWindow("MORBANE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   kScreenWidth * scale, height * scale, flags);
   if (video.window == nullptr) return CannotOpen("no window");
+  NoteStart("window");
   SDL_SetWindowMinimumSize(video.window, kSmallestWidth, kSmallestHeight);
   ShowIcon(video.window);
+  NoteStart("icon");
   if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   if (!ChooseRenderer(video))
     return CannotOpen(video.renderer == nullptr ? "no renderer" : "no texture");
+  NoteStart("renderer");
   return true;
 }
 

@@ -18,11 +18,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A busy wait sleeps at least a display refresh at a time, and never less than this (see Pacer):
-// waking up is what costs a waiting game its processor time, and a counted pause ends within
-// half of a sleep of its length. A key or a STOP press ends a sleep at once, and a changed
-// screen is still shown at the next refresh.
-constexpr double kShortestSleepMs = 10.0;
+// A busy wait's steps run ahead of their time up to this far, then sleep until it (see Pacer),
+// and a picture they change waits for its time: waking up is what costs a waiting game its
+// processor time, and so a pause wakes the window about once a picture (the flash's shades are
+// 80 ms apart) or ten times a second. A key or a STOP press ends a sleep at once.
+constexpr double kLongestRunAheadMs = 100.0;
 // Asking the display server costs time and an idle game polls a thousand times a second, so the
 // server is asked at most this often; events already fetched are delivered at once.
 constexpr auto kPumpInterval = std::chrono::milliseconds(1);
@@ -64,7 +64,7 @@ bool SdlWindow::EndingAsked() {
 }
 
 double SdlWindow::ShortestSleepMs() {
-  return std::max(frame_ms_, kShortestSleepMs);
+  return kLongestRunAheadMs;
 }
 
 void SdlWindow::WaitForEvents(double timeout_ms, std::vector<PlatformEvent>& events) {
@@ -259,6 +259,8 @@ void SdlWindow::RunEnded(int /*status*/, const ScreenModel& screen) {
 void SdlWindow::Show(const std::vector<Rgb>& picture, const std::vector<ScreenRect>& shown,
                      bool again) {
   // The window updates the box around the changed parts.
+  const bool first = !shown_once_;
+  if (first) NoteStart("show");
   ScreenRect changed = reupload_ ? kWholeScreen : BoundingBox(shown);
   redraw_ = redraw_ || again;
   reupload_ = false;
@@ -272,6 +274,8 @@ void SdlWindow::Show(const std::vector<Rgb>& picture, const std::vector<ScreenRe
   }
   redraw_ = false;
   status_dirty_ = false;
+  if (first) NoteStart("shown");
+  shown_once_ = true;
 }
 
 void SdlWindow::ShowWithRenderer(const std::vector<Rgb>& picture, const ScreenRect& changed) {
@@ -357,6 +361,12 @@ void SdlWindow::ShowInWindowImage(const ScreenRect& changed) {
   else
     SDL_BlitScaled(video_.frame, &source, out, &target);
   SDL_UpdateWindowSurfaceRects(video_.window, &target, 1);
+}
+
+// The day's result goes on the desktop's clipboard, as the player's own copy would.
+void SdlWindow::CopyText(const std::string& text) {
+  if (SDL_SetClipboardText(text.c_str()) != 0)
+    std::fprintf(stderr, "morbane: the result is not copied: %s\n", SDL_GetError());
 }
 
 }  // namespace morbane

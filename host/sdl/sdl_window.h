@@ -45,7 +45,9 @@ class SdlWindow final : public RealTimePlatform {
   std::optional<std::string> SavePicture(const std::vector<Rgb>& picture) override;
   double FrameMs() override { return frame_ms_; }
   double ShortestSleepMs() override;
+  bool RunsStepsAhead() override { return true; }
   void RunEnded(int status, const ScreenModel& screen) override;
+  void CopyText(const std::string& text) override;
 
  private:
   void Translate(const SDL_Event& event, std::vector<PlatformEvent>& events);
@@ -68,6 +70,7 @@ class SdlWindow final : public RealTimePlatform {
   double frame_ms_ = 1000.0 / 60;
   bool reupload_ = true;
   bool redraw_ = true;
+  bool shown_once_ = false;
   const SDL_Surface* shown_surface_ = nullptr;
   int shown_w_ = 0, shown_h_ = 0;
   std::chrono::steady_clock::time_point last_pump_{};

@@ -29,13 +29,16 @@ struct KeptStart {
   Settings settings;   // as kept there
   WindowOptions options;
   Language language = Language::kJapanese;
+  bool scale_kept = false;  // the scale is the one kept, not the command line's
 };
 // The start of a window for `options` and the language the command line gave, if any: the
-// settings kept win over the defaults, the command line over both; the first start follows the
-// environment's language (LANG).
+// settings kept (the language, the clear view, the status line, the scale, full screen) win
+// over the defaults, the command line over both; the first start follows the environment's
+// language (LANG).
 KeptStart StartFromKept(const WindowOptions& options, const std::optional<Language>& language);
 // The same as RunInWindow, from `start`; the language must be set already (SetLanguage). What
-// the player changes in play (F3, F4) is kept for the next start.
+// the player changes in play (F3, F4, F9, F11, the window's size, the last board size and
+// difficulty played) is kept for the next start.
 int RunInWindow(void (*game)(), const KeptStart& start);
 
 }  // namespace morbane

@@ -1,8 +1,10 @@
 // The page's side of the game: the canvas and its scale, the status line under it, presses on
 // it, the keypad of touch screens and its comfort keys, the bell, the STOP, New run and Next
 // stage buttons and their keys, the language of the game's texts (?lang=en, and the button that
-// switches it), the note that says where the keys are, what the page tells about the run
-// (window.morbaneState, window.morbaneText), and the service worker that keeps it for offline.
+// switches it), the note that says where the keys are, the player's records and settings kept in
+// the browser's localStorage (and the Records button that shows them), what the page tells about
+// the run (window.morbaneState, window.morbaneText), and the service worker that keeps it for
+// offline.
 'use strict';
 
 (function () {
@@ -19,6 +21,10 @@
                        document.querySelector('#comforts button[data-next]')];
   const keysButton = document.querySelector('#comforts button[data-panel]');
   const languageButton = document.getElementById('language');
+  const recordsButton = document.getElementById('records');
+  const recordsPanel = document.getElementById('records-panel');
+  const todayButton = document.getElementById('today');
+  const shareButton = document.getElementById('share');
   const context = canvas.getContext('2d', { alpha: false });
   const sourceContext = source.getContext('2d', { alpha: false });
   let picture = sourceContext.createImageData(source.width, source.height);
@@ -31,6 +37,24 @@
   let moment = 'loading';
   let layout = 'desktop';  // 'desktop', 'touch' (the keypad below the screen) or 'landscape'
   let statusRoom = 0;      // the height that the last fit kept for the status line
+
+  // What localStorage keeps under `key`, or null (also when the browser refuses its storage, as a
+  // private window may), and keeping `value` there: whether the browser took it.
+  function kept(key) {
+    try {
+      return localStorage.getItem(key);
+    } catch (error) {
+      return null;
+    }
+  }
+  function keep(key, value) {
+    try {
+      localStorage.setItem(key, value);
+      return true;
+    } catch (error) {
+      return false;
+    }
+  }
 
   // The game's texts: as the address asks (?lang=en, ?lang=ja), else as the player last chose with
   // the language button, else as the browser's language is: its own Japanese for Japanese, English
@@ -51,9 +75,19 @@
   const other = language === 'en' ? 'ja' : 'en';
   // ?stage=N-S-D starts the first run in play on that stage, as the command line's --stage does.
   const stage = new URLSearchParams(location.search).get('stage');
-  // ?view=clear starts in the clear view, as the command line's --clear-view does; F3 and the
-  // Clear view button switch it.
-  const clearView = new URLSearchParams(location.search).get('view') === 'clear';
+  // ?level=L with it: the stage is N's ladder's, of level L (N's own address alone gives it).
+  const ladderLevel = new URLSearchParams(location.search).get('level');
+  // ?view=clear starts in the clear view, as the command line's --clear-view does, and
+  // ?view=plain without it; else the view is as the player last left it. F3 and the Clear view
+  // button switch it.
+  const clearView = (() => {
+    const asked = new URLSearchParams(location.search).get('view');
+    if (asked === 'clear' || asked === 'plain') return asked === 'clear';
+    return kept('morbane.clear-view') === 'on';
+  })();
+  let viewShown = clearView;
+  // ?records=off reads the records kept and writes nothing, as the command line's --no-records.
+  const recordsOff = new URLSearchParams(location.search).get('records') === 'off';
   const clearButton = document.querySelector('#comforts [data-code="F3"]');
   languageButton.textContent = other === 'en' ? 'English' : '日本語';
   languageButton.lang = other;
@@ -211,6 +245,8 @@
       nextButtons[0].hidden = false;
       nextButtons[1].disabled = false;
     }
+    // The farewell of the day's stage offers its result to share.
+    if (shareButton) shareButton.hidden = dayResult() === '';
     tell(code !== 0 ? 'failed' : farewell ? 'farewell' : 'ended');
   }
 
@@ -221,12 +257,49 @@
   }
 
   // The next stage (N, the Next stage buttons): the page again, straight into play on it, in the
-  // same language.
-  function playNextStage(stage = nextStage()) {
-    if (stage === '') return;
+  // same language. N's stage is the ladder's, "N-S-D L", whose level L goes into ?level=; any
+  // other stage (the day's) is off the ladder.
+  function playNextStage(next = nextStage()) {
+    if (next === '') return;
+    const [stage, level] = next.split(' ');
     const address = new URL(location.href);
     address.searchParams.set('stage', stage);
+    if (level) address.searchParams.set('level', level);
+    else address.searchParams.delete('level');
     location.assign(address.href);
+  }
+
+  // The day's stage (D on the farewell, the Today button): the page again, straight into play
+  // on the stage of the local date, the same for everyone that day.
+  // (Called straight, not by ccall, which waits for the game's end while the game sleeps.)
+  function playTodayStage() {
+    if (ready) playNextStage(Module.UTF8ToString(Module._morbane_today_stage()));
+  }
+
+  // The day's result as one line, after the farewell of the day's stage; '' otherwise.
+  function dayResult() {
+    return ready ? Module.UTF8ToString(Module._morbane_day_result()) : '';
+  }
+
+  // The day's result shared (C on its farewell, the Share button): the system's share sheet
+  // where the browser has one, else the clipboard.
+  function share(text) {
+    if (text === '') return;
+    const copy = () => {
+      if (navigator.clipboard) {
+        navigator.clipboard.writeText(text).catch((error) => {
+          console.warn(`morbane: the result is not copied: ${error}`);
+        });
+      }
+    };
+    if (navigator.share) {
+      // Dismissed or refused: the clipboard instead.
+      navigator.share({ text }).catch((error) => {
+        if (error && error.name !== 'AbortError') copy();
+      });
+    } else {
+      copy();
+    }
   }
 
   // New run (F2, the New run button), at any moment: the page again from the game's
@@ -235,7 +308,33 @@
   function newRun() {
     const address = new URL(location.href);
     address.searchParams.delete('stage');
+    address.searchParams.delete('level');
     location.assign(address.href);
+  }
+
+  // The records' key in localStorage.
+  const RECORDS = 'morbane.records';
+
+  // The Records button: the totals of each board size and difficulty, the streak and the stages
+  // played last, under the buttons, as the game reads them from what is kept now.
+  function showRecords() {
+    // Called straight, not through ccall, which waits for a game that sleeps to wake.
+    const lines = Module.UTF8ToString(Module._morbane_records_summary()).split('\n')
+      .filter((line) => line !== '');
+    const list = recordsPanel.querySelector('ul');
+    list.replaceChildren(...lines.map((line) => {
+      const item = document.createElement('li');
+      item.textContent = line;
+      return item;
+    }));
+  }
+
+  function switchRecords() {
+    if (!ready) return;
+    const open = recordsPanel.hidden;
+    if (open) showRecords();
+    recordsPanel.hidden = !open;
+    recordsButton.setAttribute('aria-pressed', open ? 'true' : 'false');
   }
 
   // The language button: a new run with the game's texts in the other language.
@@ -252,7 +351,10 @@
 
   window.Module = {
     arguments: ['--language', language].concat(stage !== null ? ['--stage', stage] : [],
-                                               clearView ? ['--clear-view'] : []),
+                                               stage !== null && ladderLevel !== null
+                                                 ? ['--ladder-level', ladderLevel] : [],
+                                               clearView ? ['--clear-view'] : [],
+                                               recordsOff ? ['--no-records'] : []),
     // Called by the game (host/web/web_backend.cpp).
     morbanePage: {
       // The whole picture, of which only the rectangles in `parts` have changed (x, y, w and h
@@ -287,14 +389,48 @@
       // The page's own keys of the host's actions (web_backend.cpp's TakeKey).
       newRun,
       nextStage: playNextStage,
+      share,
       // The clear view was switched on or off.
       clearView(on) {
         if (clearButton) clearButton.setAttribute('aria-pressed', on ? 'true' : 'false');
+        // Kept when the player switches it, not for the view the page started in (the
+        // address's ?view= is for its visit alone).
+        if (on !== viewShown) keep('morbane.clear-view', on ? 'on' : 'off');
+        viewShown = on;
         // The address keeps it, so that New run, the language button and a reload keep it too.
         const address = new URL(location.href);
         if (on) address.searchParams.set('view', 'clear');
         else address.searchParams.delete('view');
         history.replaceState(history.state, '', address.href);
+      },
+      // The records' text as the window's file holds it (host/keep/records.h), kept whole under
+      // morbane.records: read at the start and again before each write, which the game makes
+      // after each stage with what it read counted in.
+      readRecords: () => kept(RECORDS),
+      writeRecords: (text) => keep(RECORDS, text),
+      // The text last read cannot be read (`why`): it goes under a key of its own, the first of
+      // morbane.records.bad, morbane.records.bad.2, ... that is free, and fresh records start.
+      setRecordsAside(why) {
+        const text = kept(RECORDS);
+        let aside = RECORDS + '.bad';
+        for (let n = 2; kept(aside) !== null; n++) aside = `${RECORDS}.bad.${n}`;
+        const moved = text === null || keep(aside, text);
+        if (moved) {
+          try {
+            localStorage.removeItem(RECORDS);
+          } catch (error) {
+            // Refused: the next write replaces it.
+          }
+        }
+        console.warn(moved
+          ? `morbane: the records kept in this browser cannot be read (${why}); they are set ` +
+            `aside as ${aside}, and play goes on without them`
+          : `morbane: the records kept in this browser cannot be read (${why}) nor set aside; ` +
+            'play goes on without them');
+      },
+      // A stage was counted: the records shown are shown anew.
+      recordsChanged() {
+        if (!recordsPanel.hidden) showRecords();
       },
       // The address's stage was refused: nothing starts. The reason repeats the address's text:
       // its controls, and those of the writing direction, are written out as the game's messages
@@ -312,6 +448,7 @@
     printErr: (text) => console.error(text),
     onRuntimeInitialized() {
       ready = true;
+      recordsButton.disabled = false;
       tell('ready');
     },
     onAbort(what) {
@@ -359,7 +496,10 @@
     }
   });
   nextButtons[0].addEventListener('click', () => playNextStage());
+  if (todayButton) todayButton.addEventListener('click', playTodayStage);
+  if (shareButton) shareButton.addEventListener('click', () => share(dayResult()));
   languageButton.addEventListener('click', switchLanguage);
+  recordsButton.addEventListener('click', switchRecords);
   // A press of the mouse's main button, a finger or a pen tip on the screen goes to the game as
   // the picture's pixel under it; the page neither scrolls nor zooms for it (touch-action: none).
   canvas.addEventListener('pointerdown', (event) => {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <deque>
 #include <optional>
 #include <string>
@@ -22,9 +23,14 @@
 #include "flow/next_stage.h"
 #include "flow/run_record.h"
 #include "host/base/run_parts.h"
+#include "host/comforts/day_stage.h"
+#include "host/comforts/ladder.h"
 #include "host/driver/clear_view_switch.h"
 #include "host/driver/real_time.h"
 #include "host/driver/real_time_run.h"
+#include "host/keep/records.h"
+#include "host/keep/records_text.h"
+#include "host/keep/run_result.h"
 #include "host/web/web_keys.h"
 
 // The page's side, in host/web/page.js: Module.morbanePage. (JavaScript, kept out of clang-format.)
@@ -53,6 +59,11 @@ EM_JS(void, morbane_page_clear_view, (int on), { Module.morbanePage.clearView(on
 EM_JS(void, morbane_page_new_run, (), { Module.morbanePage.newRun(); });
 EM_JS(void, morbane_page_next_stage, (const char* stage), {
   Module.morbanePage.nextStage(UTF8ToString(stage));
+});
+// The day's result shared (C on its farewell): the share sheet where there is one, else the
+// clipboard.
+EM_JS(void, morbane_page_share, (const char* text), {
+  Module.morbanePage.share(UTF8ToString(text));
 });
 // Whether the focus is on one of the page's controls, which Space and Return press.
 EM_JS(int, morbane_page_control_focused, (), {
@@ -87,6 +98,26 @@ EM_JS(void, morbane_page_wait, (double ms), {
 EM_JS(void, morbane_page_wake, (), {
   if (Module.morbaneWake) Module.morbaneWake();
 });
+// The records kept in the page's localStorage (page.js): their text's size in UTF-8 bytes, read
+// now, or -1 when none are kept; then the text read, copied into `out` of `room` bytes.
+EM_JS(int, morbane_page_records_size, (), {
+  const text = Module.morbanePage.readRecords();
+  Module.morbaneRecordsRead = text;
+  return text === null ? -1 : lengthBytesUTF8(text);
+});
+EM_JS(void, morbane_page_records_copy, (char* out, int room), {
+  stringToUTF8(Module.morbaneRecordsRead || "", out, room);
+  Module.morbaneRecordsRead = null;
+});
+// Writes the records' whole text: 0 when the browser refuses it.
+EM_JS(int, morbane_page_records_write, (const char* text), {
+  return Module.morbanePage.writeRecords(UTF8ToString(text)) ? 1 : 0;
+});
+// Sets the text last read aside, as unreadable for the reason `why`, and says so.
+EM_JS(void, morbane_page_records_set_aside, (const char* why), {
+  Module.morbanePage.setRecordsAside(UTF8ToString(why));
+});
+EM_JS(void, morbane_page_records_changed, (), { Module.morbanePage.recordsChanged(); });
 // clang-format on
 
 namespace morbane {
@@ -127,6 +158,90 @@ ScreenModel* g_screen = nullptr;  // the run's screen, kept after the run for th
 PageStatus g_status;
 
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*);
+
+// The player's records, kept in the page's localStorage as the window keeps them in its file
+// (the same text): read at the start, and after each stage read again, counted into and written
+// whole, so that another tab's stages written meanwhile are kept. A text that cannot be read is
+// set aside, and play goes on with fresh records. With `writes` false nothing is written, nor set
+// aside (?records=off).
+class PageRecords {
+ public:
+  void Start(bool writes) {
+    writes_ = writes;
+    records_ = Read().value_or(Records());
+  }
+
+  const Records& Held() const { return records_; }
+
+  // What is kept now, for reading: another tab may have added to it.
+  const Records& Fresh() {
+    if (!writes_) return records_;  // what this page counted, which is kept nowhere
+    const std::string text = Text();
+    std::string reason;
+    if (std::optional<Records> read = Records::FromText(text, &reason); read && !text.empty())
+      records_ = std::move(*read);
+    return records_;
+  }
+
+  void Add(const StageResult& result) {
+    std::string error;
+    if (!writes_) {
+      if (!records_.Add(result, &error)) Say(error);
+      return;
+    }
+    Records now = Read().value_or(Records());
+    if (!now.Add(result, &error)) {
+      Say(error);
+      return;
+    }
+    records_ = std::move(now);
+    if (morbane_page_records_write(records_.Text().c_str()) == 0)
+      Say("this stage is not kept in the records: the browser's storage refused them");
+    morbane_page_records_changed();
+  }
+
+  // Keeps the ladder's level (N's), read again and written whole as a stage's result is.
+  void SetLevel(int level) {
+    std::string error;
+    if (!writes_) {
+      records_.SetLevel(level, &error);
+      return;
+    }
+    Records now = Read().value_or(Records());
+    if (now.Level() == level) return;
+    now.SetLevel(level, &error);
+    records_ = std::move(now);
+    if (morbane_page_records_write(records_.Text().c_str()) == 0)
+      Say("the ladder's level is not kept: the browser's storage refused the records");
+  }
+
+ private:
+  static void Say(const std::string& line) { std::fprintf(stderr, "morbane: %s\n", line.c_str()); }
+
+  // The text kept, "" for none (or when the browser refuses its storage).
+  static std::string Text() {
+    const int size = morbane_page_records_size();
+    if (size < 0) return "";
+    std::string text(static_cast<std::size_t>(size) + 1, '\0');
+    morbane_page_records_copy(text.data(), size + 1);
+    text.resize(static_cast<std::size_t>(size));
+    return text;
+  }
+
+  // The records kept, none for none; an unreadable text is set aside (when this page writes).
+  std::optional<Records> Read() {
+    const std::string text = Text();
+    if (text.empty()) return std::nullopt;
+    std::string reason;
+    std::optional<Records> read = Records::FromText(text, &reason);
+    if (!read && writes_) morbane_page_records_set_aside(reason.c_str());
+    return read;
+  }
+
+  Records records_;
+  bool writes_ = true;
+};
+PageRecords g_records;
 
 // The page's status, kept by watching the driver.
 class StatusKeeper final : public RunObserver {
@@ -261,13 +376,57 @@ class WebPage final : public RealTimePlatform {
 // takes from the browser; the driver reads them again through its own table.
 KeyTable g_keys;
 
-// The stage that N and the Next stage button start after the farewell, as N-S-D for ?stage=,
-// drawn from the clock now; "" when the run did not end on the farewell of a stage.
+// The ladder's level of the stage in play, for a stage N's ladder chose (?level=), and the par
+// the solver knew when the run ended.
+std::optional<int> g_ladder_level;
+std::optional<ParOfStage> g_final_par;
+
+// The stage that N and the Next stage button start after the farewell, the ladder's, as N-S-D
+// for ?stage= and its level for ?level= ("N-S-D L"), drawn from the clock now; "" when the run
+// did not end on the farewell of a stage. A stage of the ladder moves the level kept (at once,
+// and the same however often this is asked: the level after the one it was played at).
 std::string NextStageText() {
   if (g_status.ended != 1 || g_status.status != 0) return "";
-  const std::optional<StagePreset> next =
-      NextStageAfter(OutcomeOfRun(), morbane_page_seconds_of_day());
-  return next ? next->number + "-" + next->size + "-" + next->difficulty : "";
+  const RunOutcome outcome = OutcomeOfRun();
+  if (!outcome.Played || !outcome.Farewell()) return "";
+  int level = g_records.Fresh().Level();
+  if (g_ladder_level) {
+    level = LevelAfter(*g_ladder_level, outcome,
+                       g_final_par ? std::optional<int>(g_final_par->rolls) : std::nullopt);
+    g_records.SetLevel(level);
+  }
+  const LadderStage next =
+      NextLadderStage(level, morbane_page_seconds_of_day(), outcome.StageNumber);
+  return next.preset.number + "-" + next.preset.size + "-" + next.preset.difficulty + " " +
+         std::to_string(LevelOf(level).level);
+}
+
+// The stage of the day of the local date, found once a day.
+std::optional<DayStage> TodayStage() {
+  static std::optional<DayStage> today;
+  const std::string date = LocalDate(std::time(nullptr));
+  if (!today || today->date != date) today = DayStageOf(date);
+  return today;
+}
+
+// After the farewell of a stage: the day's stage as N-S-D for ?stage= (D, the Today button can
+// start it at any time), and the day's result as its line when the stage was the day's; "" for
+// none.
+bool AfterTheFarewell() {
+  return g_status.ended == 1 && g_status.status == 0 && OutcomeOfRun().Farewell();
+}
+std::string TodayStageText() {
+  const std::optional<DayStage> today = TodayStage();
+  return today ? DayStageText(*today) : "";
+}
+std::string DayResultText() {
+  if (!AfterTheFarewell()) return "";
+  const RunOutcome outcome = OutcomeOfRun();
+  const std::optional<DayStage> today = TodayStage();
+  if (!today || !IsDayStage(*today, outcome.StageNumber, outcome.BoardSize, outcome.Difficulty))
+    return "";
+  return DayResultLine(*today, outcome.StageEnding == RunRecord::Ending::kSolved, outcome.Rolls,
+                       outcome.Hints);
 }
 
 // A key of the page, when the page or the game takes it. The host's actions of the page are
@@ -284,6 +443,14 @@ bool TakeKey(const PageKey& key) {
     next = NextStageText();
     if (!next.empty()) action = HostAction::kNextStage;
   }
+  // D: the day's stage; C: the day's result shared, on its farewell alone.
+  std::string day;
+  if (action == HostAction::kNone && !running && AfterTheFarewell() &&
+      (meaning.on_farewell == HostAction::kTodayStage ||
+       meaning.on_farewell == HostAction::kCopyResult)) {
+    day = meaning.on_farewell == HostAction::kTodayStage ? TodayStageText() : DayResultText();
+    if (!day.empty()) action = meaning.on_farewell;
+  }
   if (action == HostAction::kNone) {
     if (meaning.Empty() || !running) return false;
   } else {
@@ -297,6 +464,14 @@ bool TakeKey(const PageKey& key) {
     }
     if (action == HostAction::kNextStage) {
       morbane_page_next_stage(next.c_str());
+      return true;
+    }
+    if (action == HostAction::kTodayStage) {
+      morbane_page_next_stage(day.c_str());
+      return true;
+    }
+    if (action == HostAction::kCopyResult) {
+      morbane_page_share(day.c_str());
       return true;
     }
     // The panel and the clear view need the game running; once it has ended their keys do
@@ -327,7 +502,9 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
 
 }  // namespace
 
-int RunInPage(void (*game)(), const std::optional<StagePreset>& stage, bool clear_view) {
+int RunInPage(void (*game)(), const PageStart& start) {
+  const std::optional<StagePreset>& stage = start.stage;
+  const bool clear_view = start.clear_view;
   // The screen outlives the run: the final picture stays, and the page can still read it.
   static ScreenModel screen;
   g_screen = &screen;
@@ -341,6 +518,25 @@ int RunInPage(void (*game)(), const std::optional<StagePreset>& stage, bool clea
   ClearViewSwitch clear(driver, screen, clear_view, [](bool on) { morbane_page_clear_view(on); });
   runs.observers.push_back(&clear);
   if (clear_view) morbane_page_clear_view(1);
+  // The records: each stage ended on its farewell, and the player's best for the status line.
+  g_records.Start(start.records);
+  driver.SetBestOf([](const PlayReport& report) -> std::optional<int> {
+    const StageRecord* kept =
+        g_records.Held().Find(report.stage_number, report.board_size, report.difficulty);
+    if (kept == nullptr) return std::nullopt;
+    return kept->best_rolls;
+  });
+  driver.SetDayStage(TodayStage);
+  driver.SetPanelNote(
+      [] { return RecordsPanelLine(g_records.Fresh(), LocalDate(std::time(nullptr))); });
+  g_ladder_level = start.ladder_level;
+  runs.first_ladder_level = start.ladder_level;
+  runs.ended = [](const RunOutcome& outcome, const std::optional<ParOfStage>& par) {
+    g_final_par = par;
+    if (const std::optional<StageResult> result =
+            ResultOfRun(outcome, par, LocalDate(std::time(nullptr))))
+      g_records.Add(*result);
+  };
   // The page's last picture stays; a new run loads the page again. The summary goes to the
   // browser's console, as the window's goes to the terminal.
   runs.hold_final_screen = false;
@@ -386,6 +582,44 @@ EMSCRIPTEN_KEEPALIVE void morbane_show_keys() {
 EMSCRIPTEN_KEEPALIVE const char* morbane_next_stage() {
   static std::string text;
   text = morbane::NextStageText();
+  return text.c_str();
+}
+
+// The stage of the day of the date `year`-`month`-`day`, "N-S-D par P", as morbane --day-stage
+// prints it but for the date; "" for a day the calendar has not. Valid until the next call.
+// (Numbers, not a text: the page calls it while the game sleeps, when it cannot pass one.)
+EMSCRIPTEN_KEEPALIVE const char* morbane_day_stage(int year, int month, int day) {
+  static std::string text;
+  char date[32];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", year, month, day);
+  const std::optional<morbane::DayStage> stage = morbane::DayStageOf(date);
+  text = stage ? morbane::DayStageText(*stage) + " par " + std::to_string(stage->par) : "";
+  return text.c_str();
+}
+
+// The Today button: the stage of the day of the local date, as N-S-D for ?stage=.
+EMSCRIPTEN_KEEPALIVE const char* morbane_today_stage() {
+  static std::string text;
+  text = morbane::TodayStageText();
+  return text.c_str();
+}
+
+// The Share button: the day's result as its line, after the farewell of the day's stage; ""
+// otherwise.
+EMSCRIPTEN_KEEPALIVE const char* morbane_day_result() {
+  static std::string text;
+  text = morbane::DayResultText();
+  return text.c_str();
+}
+
+// The records as the Records button shows them: lines of text, one a line; valid until the next
+// call.
+EMSCRIPTEN_KEEPALIVE const char* morbane_records_summary() {
+  static std::string text;
+  text.clear();
+  for (const std::string& line :
+       morbane::RecordsSummary(morbane::g_records.Fresh(), morbane::LocalDate(std::time(nullptr))))
+    text += line + "\n";
   return text.c_str();
 }
 

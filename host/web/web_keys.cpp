@@ -93,6 +93,8 @@ KeyPress PressOf(const PageKey& key) {
     press.place = KeyPlace::kY;
   if (press.place == KeyPlace::kOther && (key.key == "n" || key.key == "N"))
     press.place = KeyPlace::kN;
+  if (press.place == KeyPlace::kOther && (key.key == "d" || key.key == "D"))
+    press.place = KeyPlace::kD;
   return press;
 }
 

@@ -1,9 +1,11 @@
 // The entry point of the web page: the game on the page's canvas, in the language the page's
-// address asks for and on the stage it gives (page.js hands ?lang=en, ?stage=N-S-D and
-// ?view=clear over as the arguments --language en, --stage N-S-D and --clear-view).
+// address asks for and on the stage it gives (page.js hands ?lang=en, ?stage=N-S-D, ?view=clear
+// and ?records=off over as the arguments --language en, --stage N-S-D, --clear-view and
+// --no-records).
 #include <emscripten.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,21 +22,26 @@ EM_JS(void, morbane_page_refused, (const char* why), {
 // clang-format on
 
 int main(int argc, char** argv) {
-  std::optional<morbane::StagePreset> stage;
-  bool clear_view = false;
+  morbane::PageStart start;
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
     if (option == "--clear-view") {
-      clear_view = true;
+      start.clear_view = true;
+    } else if (option == "--no-records") {
+      start.records = false;
     } else if (i + 1 == argc) {
       break;
     } else if (option == "--language") {
       if (const auto language = morbane::LanguageFromCode(argv[i + 1]))
         morbane::SetLanguage(*language);
+    } else if (option == "--ladder-level") {
+      // Only N's own address gives it; anything else is a stage off the ladder.
+      const int level = std::atoi(argv[i + 1]);
+      if (level >= 1) start.ladder_level = level;
     } else if (option == "--stage") {
       std::string why;
-      stage = morbane::ParseStagePreset(argv[i + 1], &why);
-      if (!stage) {
+      start.stage = morbane::ParseStagePreset(argv[i + 1], &why);
+      if (!start.stage) {
         // Refused before anything starts, as on the command line.
         std::fprintf(stderr, "morbane: %s\n", why.c_str());
         morbane_page_refused(why.c_str());
@@ -42,5 +49,5 @@ int main(int argc, char** argv) {
       }
     }
   }
-  return morbane::RunInPage(morbane::RunGame, stage, clear_view);
+  return morbane::RunInPage(morbane::RunGame, start);
 }

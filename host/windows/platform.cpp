@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "host/base/platform.h"
+#include "host/keep/settings.h"
 #include "host/windows/error_text.h"
 #include "host/windows/file_names.h"
 
@@ -61,6 +62,11 @@ double LocalSecondsOfDay() {
   GetLocalTime(&now);
   const int seconds = now.wHour * 3600 + now.wMinute * 60 + std::min<int>(now.wSecond, 59);
   return seconds + now.wMilliseconds / 1000.0;
+}
+
+// The first start's language follows it where no locale variable is set, as on most Windows.
+unsigned UserInterfaceLanguage() {
+  return GetUserDefaultUILanguage();
 }
 
 std::tm LocalTime(std::time_t when) {

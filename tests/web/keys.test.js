@@ -165,16 +165,16 @@ test('Tab reaches every button of the page', async (t) => {
 
   await t.test('the desktop page, in play and after the farewell', async () => {
     const { page, errors } = await desktopPage(site, '?stage=1-4-1');
-    assert.deepEqual(await pressable(page), ['stop', 'again', 'language']);
+    assert.deepEqual(await pressable(page), ['stop', 'again', 'today', 'language', 'records']);
     assert.deepEqual((await tabRound(page)).filter((name) => name !== 'BODY'),
-                     ['stop', 'again', 'language', SOURCE]);
+                     ['stop', 'again', 'today', 'language', 'records', SOURCE]);
     // Tabbing did not press anything, nor reach the game.
     assert.equal((await h.state(page)).typed, 0);
     await page.focus('#screen');
     await solve(page);
-    assert.deepEqual(await pressable(page), ['again', 'next', 'language']);
+    assert.deepEqual(await pressable(page), ['again', 'next', 'today', 'language', 'records']);
     assert.deepEqual((await tabRound(page)).filter((name) => name !== 'BODY'),
-                     ['again', 'next', 'language', SOURCE]);
+                     ['again', 'next', 'today', 'language', 'records', SOURCE]);
     assert.deepEqual(errors, []);
     await page.close();
   });
@@ -187,7 +187,7 @@ test('Tab reaches every button of the page', async (t) => {
     await page.goto(`${site.url}?stage=1-4-1`);
     await h.settle(page, 0);
     const buttons = await pressable(page);
-    assert.equal(buttons.length, 20 + 6 + 3, buttons.join(' '));
+    assert.equal(buttons.length, 20 + 6 + 5, buttons.join(' '));
     assert.deepEqual((await tabRound(page)).filter((name) => name !== 'BODY'),
                      [...buttons, SOURCE]);
     await context.close();
