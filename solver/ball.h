@@ -29,7 +29,7 @@ class Ball {
   }
   // The distance of s, or -1 when it is not kept.
   int Find(Stones s) const {
-    if (direct_) return dist_[s] == kFree ? -1 : dist_[s];
+    if (direct_) return dist_[Direct(s)] == kFree ? -1 : dist_[Direct(s)];
     for (std::size_t i = Mix(s) & mask_;; i = (i + 1) & mask_) {
       if (dist_[i] == kFree) return -1;
       if (keys_[i] == s) return dist_[i];
@@ -38,8 +38,8 @@ class Ball {
   // Keeps s at distance d unless it is kept already; false when it was.
   bool Insert(Stones s, int d) {
     if (direct_) {
-      if (dist_[s] != kFree) return false;
-      dist_[s] = static_cast<std::uint8_t>(d);
+      if (dist_[Direct(s)] != kFree) return false;
+      dist_[Direct(s)] = static_cast<std::uint8_t>(d);
       ++count_;
       return true;
     }
@@ -64,6 +64,8 @@ class Ball {
 
  private:
   static constexpr std::uint8_t kFree = 0xFF;
+  // A 4 x 4 position as its slot: its 16 bits, whatever the width of the machine's sizes.
+  static std::size_t Direct(Stones s) { return static_cast<std::size_t>(s & 0xFFFF); }
   bool direct_ = false;
   std::vector<Stones> keys_;
   std::vector<std::uint8_t> dist_;

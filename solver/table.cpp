@@ -36,8 +36,7 @@ void Run(const std::uint64_t* ring, std::uint64_t* next, std::size_t begin, std:
       from_word == 0 ? end - begin : std::min<std::size_t>(end - begin, from_word & -from_word);
   if (stretch == 1) {
     for (std::size_t w = begin; w < end; ++w) {
-      const std::uint64_t odd = ~((((w >> word_a) ^ (w >> word_b)) & 1) - 1);
-      next[w] |= Swap<S>(ring[w ^ from_word]) & (in_mask ^ odd);
+      next[w] |= Swap<S>(ring[w ^ from_word]) & (in_mask ^ WordsBitsDiffer(w, word_a, word_b));
     }
     return;
   }

@@ -4,11 +4,22 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "solver/geometry.h"
 
 namespace morbane::solver::detail {
+
+// All 64 patterns of the word of patterns at index w when bits a and b of w differ (63: a bit
+// that is never set), none when they agree. Taken in 64 bits whatever w's type: std::size_t has
+// 32 on WebAssembly, where a shift of it by 63 is undefined and a -1 of it fills half a word.
+template <typename Word>
+constexpr std::uint64_t WordsBitsDiffer(Word w, int a, int b) {
+  static_assert(std::is_unsigned_v<Word>);
+  const std::uint64_t wide = w;
+  return std::uint64_t{0} - ((wide >> a ^ wide >> b) & 1);
+}
 
 // A region (any set of squares) knows nothing of the squares outside it: a roll whose far end
 // lies outside may always be made there. A roll with two of its squares in the region is paid

@@ -21,8 +21,10 @@ namespace morbane {
 
 class SolverThread final : public Advisor {
  public:
-  // The longest a hint waits for its proof (the page works that long at its `?`).
-  static constexpr double kHintWaitMs = 100;
+  // The longest a hint waits for its proof (the page works that long at its `?`): under one
+  // display refresh, so that the hint's lamps are never a refresh late. A proof that takes longer
+  // still comes, and the hint says meanwhile that it is the best known.
+  static constexpr double kHintWaitMs = 12;
 
   // `threaded`: the work runs on a thread of its own; else in the caller's slices (Work).
   SolverThread(StageSolver::Settings settings, bool threaded);
