@@ -203,6 +203,9 @@ int RunInWindow(void (*game)(), const KeptStart& start) {
     ended.language = GameLanguage();
     ended.status_line = window.StatusShown();
     ended.clear_view = clear_view.On();
+    // A size the player gave the window just before the run ended may still wait in the
+    // queue (a close right after a resize): taken in first, so that it is the size kept.
+    SDL_PumpEvents();
     ended.full_screen = (SDL_GetWindowFlags(video.window) & SDL_WINDOW_FULLSCREEN) != 0;
     ended.scale = ended.full_screen ? 0 : WindowScaleNow(video.window, rows);
     if (played.board_size == 0) {
