@@ -21,8 +21,6 @@
 #include "flow/stage_trial.h"
 #include "host/comforts/day_stage.h"
 #include "host/comforts/ladder.h"
-#include "puzzle/board.h"
-#include "puzzle/stage.h"
 #include "solver/solver.h"
 
 namespace {
@@ -51,13 +49,9 @@ int main(int argc, char** argv) {
 
   // The whole budget of a choice spent on one 8 x 8 stage of difficulty 4, which it does not
   // prove: the solver's pace on the hardest board.
-  GameState saved = std::exchange(G, GameState{});
-  BuildStage(18094, 8, 4);
-  const solver::Stones start = solver::StonesOf(G.StartBoard, 8);
-  const solver::Stones goal = solver::StonesOf(G.Goal, 8);
-  G = std::move(saved);
+  const StageForSolver stage = MakeStageForSolver(18094, 8, 4);
   const double s0 = ThreadMs();
-  solver::Search search(8, start, goal, solver::Limits::Small());
+  solver::Search search(8, stage.start, stage.goal, solver::Limits::Small());
   search.Step(kChoiceNodes);
   const double budget_ms = ThreadMs() - s0;
   std::printf(

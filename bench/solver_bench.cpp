@@ -27,16 +27,15 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
-#include "puzzle/board.h"
-#include "puzzle/stage.h"
+#include "flow/stage_trial.h"
 #include "solver/solver.h"
 #include "solver/stage_solver.h"
 
 namespace {
 
-using morbane::G;
 using morbane::solver::Roll;
 using morbane::solver::Search;
 using morbane::solver::Stones;
@@ -48,19 +47,9 @@ struct Stage {
 };
 
 Stage MakeStage(int size, int number, int difficulty) {
-  G = morbane::GameState{};
-  morbane::BuildStage(static_cast<float>(number), size, static_cast<float>(difficulty));
-  Stage stage;
-  stage.size = size;
-  stage.number = number;
-  stage.difficulty = difficulty;
-  stage.start = morbane::solver::StonesOf(G.StartBoard, size);
-  stage.goal = morbane::solver::StonesOf(G.Goal, size);
-  for (int k = static_cast<int>(std::floor(G.RollCount)); k >= 1; --k) {
-    stage.replay.push_back(Roll{G.RollX[k] + 2 * G.RollDX[k], G.RollY[k] + 2 * G.RollDY[k],
-                                -G.RollDX[k], -G.RollDY[k]});
-  }
-  return stage;
+  morbane::StageForSolver built =
+      morbane::MakeStageForSolver(static_cast<float>(number), size, static_cast<float>(difficulty));
+  return Stage{size, number, difficulty, built.start, built.goal, std::move(built.scramble_undone)};
 }
 
 // The processor time of the calling thread, in milliseconds.

@@ -1,10 +1,12 @@
 // A stage tried out on a scratch state: the game's generation, and the game's state put back.
 #include "flow/stage_trial.h"
 
+#include <cmath>
 #include <utility>
 
 #include "puzzle/board.h"
 #include "puzzle/stage.h"
+#include "solver/solver.h"
 
 namespace morbane {
 namespace {
@@ -40,6 +42,18 @@ StageMade MakeStageFor(float number, int board_size, float difficulty) {
   made.scrambled = G.RollCount == rolls;
   made.starts_at_goal = StartEqualsGoal();
   return made;
+}
+
+StageForSolver MakeStageForSolver(float number, int board_size, float difficulty) {
+  const ScratchState scratch;
+  BuildStage(number, board_size, difficulty);
+  StageForSolver stage;
+  stage.start = solver::StonesOf(G.StartBoard, board_size);
+  stage.goal = solver::StonesOf(G.Goal, board_size);
+  for (int k = static_cast<int>(std::floor(G.RollCount)); k >= 1; --k)
+    stage.scramble_undone.push_back(Roll{G.RollX[k] + 2 * G.RollDX[k], G.RollY[k] + 2 * G.RollDY[k],
+                                         -G.RollDX[k], -G.RollDY[k]});
+  return stage;
 }
 
 }  // namespace morbane

@@ -19,24 +19,12 @@
 #include "host/driver/real_time.h"
 #include "host/driver/real_time_run.h"
 #include "host/script/quick_start.h"
+#include "tests/contrast.h"
 #include "tests/e2e_harness.h"
 #include "tests/fake_platform.h"
 
 namespace morbane::e2e {
 namespace {
-
-// WCAG 2 relative luminance and contrast ratio, from the picture's colours.
-double Luminance(Colour c) {
-  const auto channel = [](Colour v) {
-    const double s = static_cast<double>(v & 0xFF) / 255.0;
-    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(c >> 16) + 0.7152 * channel(c >> 8) + 0.0722 * channel(c);
-}
-double Contrast(Colour a, Colour b) {
-  const double la = Luminance(a), lb = Luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 constexpr Colour kRingColour = 0x8000B0;
 constexpr Colour kMarkRed = 0xB00000;  // the picked square's outline and the stuck stone's mark

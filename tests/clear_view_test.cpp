@@ -14,24 +14,11 @@
 #include "console/font.h"
 #include "console/sjis.h"
 #include "tests/child_process.h"
+#include "tests/contrast.h"
 #include "tests/e2e_harness.h"
 
 namespace morbane::e2e {
 namespace {
-
-// WCAG 2 relative luminance and contrast ratio, worked out here on their own.
-double Luminance(Colour c) {
-  const auto channel = [](Colour v) {
-    const double s = static_cast<double>(v & 0xFF) / 255.0;
-    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(c >> 16) + 0.7152 * channel(c >> 8) + 0.0722 * channel(c);
-}
-
-double Contrast(Colour a, Colour b) {
-  const double la = Luminance(a), lb = Luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // One stage, set up by the quick start, played by `script`, in the plain or the clear view.
 GameRun Play(const std::string& stage, const std::string& script, bool clear) {

@@ -2,11 +2,10 @@
 // goal and its give-up replay.
 #pragma once
 
-#include <cmath>
+#include <utility>
 #include <vector>
 
-#include "puzzle/board.h"
-#include "puzzle/stage.h"
+#include "flow/stage_trial.h"
 #include "solver/solver.h"
 
 namespace morbane {
@@ -17,15 +16,9 @@ struct StageCase {
 };
 
 inline StageCase GameStage(int size, int number, int difficulty) {
-  G = GameState{};
-  BuildStage(static_cast<float>(number), size, static_cast<float>(difficulty));
-  StageCase c;
-  c.start = solver::StonesOf(G.StartBoard, size);
-  c.goal = solver::StonesOf(G.Goal, size);
-  for (int k = static_cast<int>(std::floor(G.RollCount)); k >= 1; --k)
-    c.replay.push_back(solver::Roll{G.RollX[k] + 2 * G.RollDX[k], G.RollY[k] + 2 * G.RollDY[k],
-                                    -G.RollDX[k], -G.RollDY[k]});
-  return c;
+  StageForSolver built =
+      MakeStageForSolver(static_cast<float>(number), size, static_cast<float>(difficulty));
+  return StageCase{built.start, built.goal, std::move(built.scramble_undone)};
 }
 
 }  // namespace morbane

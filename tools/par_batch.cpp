@@ -32,16 +32,15 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "puzzle/board.h"
-#include "puzzle/stage.h"
+#include "flow/stage_trial.h"
 #include "solver/par_table.h"
 #include "solver/solver.h"
 
 namespace {
 
-using morbane::G;
 using morbane::solver::Roll;
 using morbane::solver::Stones;
 using morbane::solver::TabledPar;
@@ -54,15 +53,9 @@ struct Stage {
 };
 
 Stage Build(int size, int number, int difficulty) {
-  G = morbane::GameState{};
-  morbane::BuildStage(static_cast<float>(number), size, static_cast<float>(difficulty));
-  Stage stage;
-  stage.start = morbane::solver::StonesOf(G.StartBoard, size);
-  stage.goal = morbane::solver::StonesOf(G.Goal, size);
-  for (int k = static_cast<int>(G.RollCount); k >= 1; --k)
-    stage.replay.push_back(Roll{G.RollX[k] + 2 * G.RollDX[k], G.RollY[k] + 2 * G.RollDY[k],
-                                -G.RollDX[k], -G.RollDY[k]});
-  return stage;
+  morbane::StageForSolver built =
+      morbane::MakeStageForSolver(static_cast<float>(number), size, static_cast<float>(difficulty));
+  return Stage{built.start, built.goal, std::move(built.scramble_undone)};
 }
 
 // A roll's direction as one digit: 3 (dy + 1) + dx + 1, 0 up and to the left to 8 down and to

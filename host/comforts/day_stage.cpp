@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "flow/stage_trial.h"
-#include "puzzle/board.h"
-#include "puzzle/stage.h"
 #include "solver/par_table.h"
 #include "solver/solver.h"
 
@@ -63,18 +61,10 @@ std::optional<int> TabledProvenPar(float number, int size, float difficulty) {
 // The par of a stage worth playing that the solver proves within `nodes`, or none.
 std::optional<int> SolvedPar(float number, int size, float difficulty, std::uint64_t nodes) {
   if (!WorthPlaying(MakeStageFor(number, size, difficulty))) return std::nullopt;
-  GameState saved = std::exchange(G, GameState{});
-  BuildStage(number, size, difficulty);
-  const solver::Stones start = solver::StonesOf(G.StartBoard, size);
-  const solver::Stones goal = solver::StonesOf(G.Goal, size);
-  std::vector<solver::Roll> undone;
-  for (int k = static_cast<int>(std::floor(G.RollCount)); k >= 1; --k)
-    undone.push_back(Roll{G.RollX[k] + 2 * G.RollDX[k], G.RollY[k] + 2 * G.RollDY[k], -G.RollDX[k],
-                          -G.RollDY[k]});
-  G = std::move(saved);
+  const StageForSolver stage = MakeStageForSolver(number, size, difficulty);
   // The small tables everywhere, so that the page proves exactly what the window proves.
-  solver::Search search(size, start, goal, solver::Limits::Small());
-  search.Offer(undone);
+  solver::Search search(size, stage.start, stage.goal, solver::Limits::Small());
+  search.Offer(stage.scramble_undone);
   search.Step(nodes);
   if (!search.Proven()) return std::nullopt;
   return search.Best();

@@ -10,8 +10,6 @@
 #include "console/console.h"
 #include "flow/setup.h"
 #include "flow/stage_trial.h"
-#include "puzzle/board.h"
-#include "puzzle/stage.h"
 #include "solver/par_table.h"
 #include "solver/solver.h"
 
@@ -37,25 +35,6 @@ constexpr std::array<Band, kTopLevel> kLevels = {{{4, 1, 2},
                                                   {8, 9, 12},
                                                   {8, 13, 14},
                                                   {8, 15, 16}}};
-
-// A stage as the solver sees it, built on a scratch state that leaves the game's as it was.
-struct BuiltStage {
-  solver::Stones start = 0, goal = 0;
-  std::vector<solver::Roll> scramble_undone;  // the scramble's rolls backwards: a solution
-};
-
-BuiltStage Build(float number, int size, float difficulty) {
-  GameState saved = std::exchange(G, GameState{});
-  BuildStage(number, size, difficulty);
-  BuiltStage built;
-  built.start = solver::StonesOf(G.StartBoard, size);
-  built.goal = solver::StonesOf(G.Goal, size);
-  for (int k = static_cast<int>(std::floor(G.RollCount)); k >= 1; --k)
-    built.scramble_undone.push_back(Roll{G.RollX[k] + 2 * G.RollDX[k], G.RollY[k] + 2 * G.RollDY[k],
-                                         -G.RollDX[k], -G.RollDY[k]});
-  G = std::move(saved);
-  return built;
-}
 
 // The whole difficulties whose scramble is long enough to reach `band`, fewest rolls first: the
 // scramble of difficulty d has 2 d^2 rolls, and a par is never longer.
@@ -85,7 +64,7 @@ std::optional<LadderPar> LadderParOf(float number, int size, float difficulty,
   if (const std::optional<solver::TabledPar> tabled = solver::TabledParOf(number, size, difficulty))
     return LadderPar{tabled->rolls, tabled->proven, true, 0};
   if (nodes == 0) return std::nullopt;
-  const BuiltStage built = Build(number, size, difficulty);
+  const StageForSolver built = MakeStageForSolver(number, size, difficulty);
   // The small tables, so that the page and the window choose alike and quickly.
   solver::Search search(size, built.start, built.goal, solver::Limits::Small());
   search.Offer(built.scramble_undone);

@@ -20,15 +20,6 @@ function nativeDayStage(date) {
   return line.slice(date.length + 1);
 }
 
-async function openPage(site, address) {
-  const page = await site.browser.newPage({ viewport: { width: 1280, height: 900 } });
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(`${site.url}${address}`);
-  await h.settle(page, 0);
-  return { page, errors };
-}
-
 const localDate = (page) => page.evaluate(() => {
   const now = new Date();
   const two = (n) => String(n).padStart(2, '0');
@@ -38,7 +29,7 @@ const localDate = (page) => page.evaluate(() => {
 test('the stage of the day is the native program\'s on every date', async (t) => {
   const site = await h.openSite();
   t.after(() => site.close());
-  const { page, errors } = await openPage(site, '?stage=1-4-1&lang=en');
+  const { page, errors } = await h.desktopPage(site, '?stage=1-4-1&lang=en');
   for (const date of DATES) {
     // Called straight, as the page calls it while the game sleeps.
     const shown = await page.evaluate((d) => {
@@ -59,7 +50,7 @@ test('the stage of the day is the native program\'s on every date', async (t) =>
 test('Today plays the day\'s stage, and C on its farewell shares its result', async (t) => {
   const site = await h.openSite();
   t.after(() => site.close());
-  const { page, errors } = await openPage(site, '?stage=1-4-1&lang=en');
+  const { page, errors } = await h.desktopPage(site, '?stage=1-4-1&lang=en');
   const date = await localDate(page);
   const [stage, , par] = nativeDayStage(date).split(' ');
   const size = stage.split('-')[1];

@@ -194,7 +194,20 @@ async function processTimes(browser) {
   return processInfo;
 }
 
+// A page of the site in a desktop's view, with the errors its scripts throw; at `address` (a
+// query such as '?stage=1-4-1'), settled in play or at its first wait, where one is given.
+async function desktopPage(site, address) {
+  const page = await site.browser.newPage({ viewport: { width: 1280, height: 900 } });
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  if (address !== undefined) {
+    await page.goto(`${site.url}${address}`);
+    await settle(page, 0);
+  }
+  return { page, errors };
+}
+
 module.exports = {
   need, WIDTH, HEIGHT, CHARACTER, scriptLine, outputFolder, runHeadless, readPng, differences, keepPicture,
-  openSite, settle, state, canvasPixels, untilPicture, processTimes,
+  openSite, settle, state, canvasPixels, untilPicture, processTimes, desktopPage,
 };

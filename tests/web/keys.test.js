@@ -15,15 +15,6 @@ const CLOCK = { x0: 400, y0: 336, x1: 527, y1: 367 };
 // Return ends the completion flash, and the farewell ends the run.
 const SOLVE = ['ArrowRight', 'ArrowDown', 'Space', 'Numpad3', 'Numpad2', 'Space', 'Numpad9'];
 
-async function desktopPage(site, address) {
-  const page = await site.browser.newPage({ viewport: { width: 1280, height: 900 } });
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(`${site.url}${address}`);
-  await h.settle(page, 0);
-  return { page, errors };
-}
-
 // Each key's keydown as the page's own listeners saw it after the game's: whether it was taken.
 // Kept by the page as long as it is not loaded again (so is `sameRun`).
 const watchKeys = (page) => page.evaluate(() => {
@@ -48,7 +39,7 @@ test('on the desktop page N after the farewell plays the next stage and F2 start
      async (t) => {
   const site = await h.openSite();
   t.after(() => site.close());
-  const { page, errors } = await desktopPage(site, '?stage=1-4-1&lang=en');
+  const { page, errors } = await h.desktopPage(site, '?stage=1-4-1&lang=en');
   await watchKeys(page);
 
   await t.test('in play N is the game\'s key, and F2 is not held back by it', async () => {
@@ -120,7 +111,7 @@ test('F1 on the desktop page lays the panel of the comfort keys over the screen 
     h.runHeadless(['shot @play.png', 'stop'], 'keys-f1', ['--stage', '1-4-1']), 'play.png'));
   const site = await h.openSite();
   t.after(() => site.close());
-  const { page, errors } = await desktopPage(site, '?stage=1-4-1');
+  const { page, errors } = await h.desktopPage(site, '?stage=1-4-1');
   assert.equal(await h.untilPicture(page, play, { masks: [CLOCK] }), 0, 'not the play screen');
   await page.keyboard.press('F1');
   assert.notEqual(await h.untilPicture(page, play, { masks: [CLOCK], same: false }), 0,
@@ -164,7 +155,7 @@ test('Tab reaches every button of the page', async (t) => {
   t.after(() => site.close());
 
   await t.test('the desktop page, in play and after the farewell', async () => {
-    const { page, errors } = await desktopPage(site, '?stage=1-4-1');
+    const { page, errors } = await h.desktopPage(site, '?stage=1-4-1');
     assert.deepEqual(await pressable(page), ['stop', 'again', 'today', 'language', 'records']);
     assert.deepEqual((await tabRound(page)).filter((name) => name !== 'BODY'),
                      ['stop', 'again', 'today', 'language', 'records', SOURCE]);
@@ -200,7 +191,7 @@ test('Space and Return press the button that has the focus, and the game\'s keys
   t.after(() => site.close());
   for (const key of ['Space', 'Enter']) {
     await t.test(key, async () => {
-      const { page, errors } = await desktopPage(site, '?stage=1-4-1');
+      const { page, errors } = await h.desktopPage(site, '?stage=1-4-1');
       // Tab from the screen onto STOP.
       await page.focus('#screen');
       await page.keyboard.press('Tab');

@@ -31,9 +31,7 @@ const statusText = (page) => page.evaluate(() => document.getElementById('play-s
 test('N on the page climbs the ladder the records keep', async (t) => {
   const site = await h.openSite();
   t.after(() => site.close());
-  const page = await site.browser.newPage({ viewport: { width: 1280, height: 900 } });
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
+  const { page, errors } = await h.desktopPage(site);
 
   await t.test('from a stage of the address, the ladder\'s stage of level 1', async () => {
     await page.goto(`${site.url}?stage=1-4-1&lang=en`);

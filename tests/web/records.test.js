@@ -75,9 +75,7 @@ function assertBothStages(lines) {
 test('two stages solved stay across a reload, with their best and the streak', async (t) => {
   const site = await h.openSite();
   t.after(() => site.close());
-  const page = await site.browser.newPage({ viewport: { width: 1280, height: 900 } });
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
+  const { page, errors } = await h.desktopPage(site);
 
   await t.test('each stage is kept as it ends', async () => {
     await solve(page, `${site.url}?stage=1-4-1&lang=en`, SOLVE_1_4_1);

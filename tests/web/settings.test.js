@@ -19,9 +19,7 @@ const kept = (page) => page.evaluate(() => localStorage.getItem('morbane.clear-v
 test('the clear view stays for the next visit, and the address wins for its own', async (t) => {
   const site = await h.openSite();
   t.after(() => site.close());
-  const page = await site.browser.newPage({ viewport: { width: 1280, height: 900 } });
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
+  const { page, errors } = await h.desktopPage(site);
   const plain = `${site.url}?stage=1-4-3&lang=en`;
   await page.goto(plain);
   await h.settle(page, 0);

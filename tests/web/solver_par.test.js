@@ -17,9 +17,7 @@ test('the page\'s solver bounds stage 18094 of 8 x 8 at difficulty 4 as the nati
      async (t) => {
   const site = await h.openSite();
   t.after(() => site.close());
-  const page = await site.browser.newPage({ viewport: { width: 1280, height: 900 } });
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
+  const { page, errors } = await h.desktopPage(site);
   await page.goto(`${site.url}?stage=18094-8-4&lang=en`);
   await h.settle(page, 0);
   // The solver works while the game waits for a key: until it has found a shorter solution than
