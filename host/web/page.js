@@ -388,6 +388,7 @@
       ended,
       // The page's own keys of the host's actions (web_backend.cpp's TakeKey).
       newRun,
+      switchLanguage,
       nextStage: playNextStage,
       share,
       // The clear view was switched on or off.

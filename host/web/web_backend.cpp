@@ -57,6 +57,7 @@ EM_JS(void, morbane_page_clear_view, (int on), { Module.morbanePage.clearView(on
 // The page's own actions of the table: a new run, and after the farewell the stage `stage`
 // (N-S-D), each by loading the page again, as its New run and Next stage buttons do.
 EM_JS(void, morbane_page_new_run, (), { Module.morbanePage.newRun(); });
+EM_JS(void, morbane_page_switch_language, (), { Module.morbanePage.switchLanguage(); });
 EM_JS(void, morbane_page_next_stage, (const char* stage), {
   Module.morbanePage.nextStage(UTF8ToString(stage));
 });
@@ -460,6 +461,10 @@ bool TakeKey(const PageKey& key) {
     if (press.repeat) return true;
     if (action == HostAction::kNewRun) {
       morbane_page_new_run();
+      return true;
+    }
+    if (action == HostAction::kLanguage) {
+      morbane_page_switch_language();
       return true;
     }
     if (action == HostAction::kNextStage) {

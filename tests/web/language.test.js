@@ -1,6 +1,7 @@
 // The page's language: the first visit follows the browser's language (English for an en-US
 // browser, the game's own Japanese for a Japanese one), the language button's choice is kept for
-// the next visit, and the address's ?lang= wins over both.
+// the next visit (so is F9's, the same switch by keyboard), and the address's ?lang= wins over
+// both.
 'use strict';
 
 const test = require('node:test');
@@ -35,4 +36,22 @@ test('The first visit follows the browser, the button is kept, the address wins'
   await other.goto(site.url);
   await h.settle(other, 0);
   assert.equal(await other.textContent('#language'), 'English');
+});
+
+test('F9 on the desktop page switches the language as the button does, and is kept', async (t) => {
+  const site = await h.openSite();
+  t.after(() => site.close());
+  const { page, errors } = await h.desktopPage(site, '?stage=1-4-1');
+  assert.equal(await page.textContent('#language'), 'English', 'the game\'s own Japanese first');
+  await page.focus('#screen');
+  await Promise.all([page.waitForEvent('load'), page.keyboard.press('F9')]);
+  await h.settle(page, 0);
+  assert.equal(await page.textContent('#language'), '日本語', 'F9 gave a run in English');
+  assert.equal(await page.evaluate(() => localStorage.getItem('morbane.language')), 'en');
+  // F9 again: back to Japanese.
+  await page.focus('#screen');
+  await Promise.all([page.waitForEvent('load'), page.keyboard.press('F9')]);
+  await h.settle(page, 0);
+  assert.equal(await page.textContent('#language'), 'English');
+  assert.deepEqual(errors, []);
 });
