@@ -146,10 +146,17 @@ std::optional<Roll> SolverThread::NextRoll() {
     urgent_ = true;
     wake_.notify_one();
     // The answer to the last report handed over, proven or as good as it will get.
-    answered_.wait_for(lock, std::chrono::duration<double, std::milli>(kHintWaitMs), [this] {
+    const auto answered = [this] {
       return published_.generation == generation_ && published_.serial == serial_ &&
              (published_.answer.hint.proven || published_.answer.settled);
-    });
+    };
+    answered_.wait_for(lock, std::chrono::duration<double, std::milli>(kHintWaitMs), answered);
+    // Nothing known of the board yet: a `?` in the first moments of a stage, before the ball
+    // around the goal is built. The first answer is waited for, a short while at most.
+    const auto known = [this] { return Current(published_) && published_.answer.hint.roll; };
+    if (!answered() && !known())
+      answered_.wait_for(lock, std::chrono::duration<double, std::milli>(kFirstHintWaitMs),
+                         [&] { return answered() || known(); });
     if (Current(published_)) hint = published_.answer.hint;
   }
   note_ = !hint.roll ? HintNote::kThinking : hint.proven ? HintNote::kNone : HintNote::kBestKnown;

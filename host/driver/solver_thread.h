@@ -25,6 +25,10 @@ class SolverThread final : public Advisor {
   // display refresh, so that the hint's lamps are never a refresh late. A proof that takes longer
   // still comes, and the hint says meanwhile that it is the best known.
   static constexpr double kHintWaitMs = 12;
+  // The longest a hint waits where nothing at all is known of the board yet (the ball around
+  // the goal is still being built, in the first moments of a stage): some tens of milliseconds
+  // of work, so that the first `?` has its answer.
+  static constexpr double kFirstHintWaitMs = 1000;
 
   // `threaded`: the work runs on a thread of its own; else in the caller's slices (Work).
   SolverThread(StageSolver::Settings settings, bool threaded);
