@@ -5,12 +5,10 @@
 // of fresh searches on 6 x 6 and 8 x 8.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/driver/solver_thread.h"
@@ -218,10 +216,8 @@ TEST(StageSolverWalkTest, TheRollsToGoAreTheDistanceOnEveryPositionOfTheWalks) {
         // once the worker has it.
         beside.Follow(report);
         beside.AskToGo();
-        std::optional<ParOfStage> to_go;
-        for (int tries = 0; tries < 100'000 && !((to_go = beside.ToGo()) && to_go->proven); ++tries)
-          std::this_thread::sleep_for(std::chrono::microseconds(100));
-        EXPECT_EQ(to_go, (ParOfStage{d[s], true}));
+        ASSERT_TRUE(beside.AwaitIdle(60'000)) << "the worker did not finish within a minute";
+        EXPECT_EQ(beside.ToGo(), (ParOfStage{d[s], true}));
         EXPECT_TRUE(beside.ToGoAsked());
       }
       const std::vector<solver::Roll> legal = solver::LegalRolls(4, s);
@@ -283,12 +279,8 @@ TEST(StageSolverWalkTest, ThePrerequisitesOfTheWorkBesideThePlayer) {
   // On its thread the par comes without being asked for, and a new run forgets it.
   SolverThread beside(StageSolver::Background(false), true);
   beside.Follow(report);
-  std::optional<ParOfStage> par;
-  for (int tries = 0; tries < 100'000 && !(par && par->proven); ++tries) {
-    par = beside.Par();
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
-  }
-  EXPECT_EQ(par, (ParOfStage{6, true}));
+  ASSERT_TRUE(beside.AwaitIdle(60'000)) << "the worker did not finish within a minute";
+  EXPECT_EQ(beside.Par(), (ParOfStage{6, true}));
   EXPECT_EQ(beside.FinalPar(), (ParOfStage{6, true}));
   EXPECT_FALSE(beside.HasWork());  // the thread's own: the driver has nothing to slice
   beside.Forget();

@@ -10,6 +10,9 @@
 //     window back from the server until it changes; prints each latency in microseconds, from
 //     the server's receipt of the key to the changed pixels, and that receipt (microseconds of
 //     the real-time clock, to match with the game's frame trace), or "lost" after a second
+//   xprobe change WINDOW X Y W H
+//     waits until the rectangle (X, Y, W, H) of the window differs from what it shows now (a
+//     flash has begun), ten seconds at most; prints when, in microseconds of the real-time clock
 //   xprobe hints WINDOW COUNT X Y W H
 //     COUNT times: sends ? (a hint) and, 0.3 to 0.6 s after the hint's second has ended, Right,
 //     each timed as a key of `keys` on the rectangle; every other hint and its key are sent just
@@ -219,6 +222,17 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  if (mode == "change" && argc == 7) {
+    const Window window = WaitForWindow(display, argv[2]);
+    if (window == 0) return 1;
+    const Probe probe = ProbeOf(display, window, argv + 3);
+    const std::vector<char> before = Read(display, window, probe.x, probe.y, probe.w, probe.h);
+    const long long since = NowUs();
+    while (Read(display, window, probe.x, probe.y, probe.w, probe.h) == before)
+      if (NowUs() - since > 10000000) return 1;
+    std::printf("%lld\n", NowUs());
+    return 0;
+  }
   if (mode == "hints" && argc == 8) {
     const Window window = WaitForWindow(display, argv[2]);
     if (window == 0) return 1;
@@ -249,6 +263,6 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr,
                "usage: xprobe first WINDOW X Y | xprobe keys WINDOW COUNT X Y W H KEY1 KEY2 |"
-               " xprobe hints WINDOW COUNT X Y W H\n");
+               " xprobe change WINDOW X Y W H | xprobe hints WINDOW COUNT X Y W H\n");
   return 2;
 }

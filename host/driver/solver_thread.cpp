@@ -200,6 +200,18 @@ std::optional<ParOfStage> SolverThread::ToGo() {
   return Current(published_) ? published_.answer.to_go : std::nullopt;
 }
 
+bool SolverThread::AwaitIdle(double limit_ms) {
+  if (!threaded_) {
+    while (core_.HasWork()) core_.Work(kChunkNodes);
+    return true;
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  return answered_.wait_for(lock, std::chrono::duration<double, std::milli>(limit_ms), [this] {
+    return published_.generation == generation_ && published_.serial == serial_ && !posted_ &&
+           published_.idle;
+  });
+}
+
 bool SolverThread::HasWork() const {
   return !threaded_ && core_.HasWork();
 }
@@ -251,6 +263,7 @@ void SolverThread::Run() {
     Published p = PublishedNow(generation, serial);
     p.par = core_.Par();
     p.finals = finals;
+    p.idle = !work;
     finals_done = finals;
     {
       const std::lock_guard<std::mutex> lock(mutex_);

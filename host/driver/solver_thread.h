@@ -47,6 +47,10 @@ class SolverThread final : public Advisor {
   // At a run's end: the par after at least a few thousand nodes more of work where not proven
   // (as StageSolver::FinalPar).
   std::optional<ParOfStage> FinalPar();
+  // Waits until the work on the last report handed over is done (what it found is what there
+  // is to find in its budgets), at most `limit_ms`; whether it is. For tests and tools: play
+  // never waits for the work.
+  bool AwaitIdle(double limit_ms);
   // The rolls left from the board, where anything is known; none while nothing is.
   std::optional<ParOfStage> ToGo();
   // What the hint at the board on the screen was.
@@ -69,6 +73,7 @@ class SolverThread final : public Advisor {
     std::uint64_t par_nodes = 0;
     bool par_done = false;
     std::uint64_t finals = 0;  // the FinalPar requests answered
+    bool idle = false;         // no work is left on it
   };
 
   void Run();
